@@ -1,0 +1,71 @@
+// Decisions: fixed variable order or literal scores (VSIDS).
+//
+// Score buckets.  Every literal of an unassigned variable (in score mode) sits
+// in buckets[score]; scoreHeap is an array max-heap of the distinct scores
+// whose bucket is not empty, so the best candidates are always
+// buckets[scoreHeap[0]].  A literal's position in its bucket is kept in its
+// VarScore slot.  Removal swaps the bucket's last literal into the hole: O(1),
+// and the resulting order is what the tie rules (first, last, earliest
+// minimum...) see, so it must not be "improved".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int NoSlot = 999999;  // literal is in no bucket
+
+struct VarScore {
+  uint32_t posScore = 0;  // score of +v
+  uint32_t negScore = 0;  // score of -v
+  int posSlot = NoSlot;   // position of +v in buckets[posScore]
+  int negSlot = NoSlot;   // position of -v in buckets[negScore]
+};
+
+extern int fixedStartVar;         // where the fixed-order scan starts (1..NumVars)
+extern std::vector<bool> PiVars;  // variables listed in the .pi file (-v)
+
+// True when v is listed in the .pi file (false beyond the file's list).
+bool PiListed(int v);
+
+// Random index below n (n >= 1) from the C library's rand(); never n.
+int RandomIndex(int n);
+
+class Decision {
+ public:
+  Decision();
+
+  bool Decide();
+  bool DecideFixed();
+  bool DecideVsids();
+  int BreakTie();
+  int RandomBucketLiteral();
+  void DecayScores();
+  void BumpScore(int var, int8_t sign, int8_t delta);
+  void AddLiteralScore(int lit, int8_t weight);
+  void ReadPiFile(const std::string& inputName);
+  void PrintHeapStats();
+
+  void InsertPosLit(int v);
+  void InsertNegLit(int v);
+  void RemovePosLit(int v);
+  void RemoveNegLit(int v);
+  void ResetScores();
+
+  std::vector<std::vector<int>> buckets;  // literals by exact score
+  std::vector<uint32_t> scoreHeap;        // max-heap of scores with a non-empty bucket
+  std::vector<VarScore> varScores;        // per variable, NumVars+1 in score mode
+  std::vector<int>* bucket = nullptr;     // scratch: bucket of the current operation
+  int decisionCount = 0;                  // Decide calls
+  uint8_t randomDecisionsLeft = 0;        // coming decisions taken at random
+  int nextDecayAt = 2000;                 // decisionCount of the next decay
+  int decayPeriod = 2000;                 // distance between decays
+  int decayPeriodStep = 10;               // growth of decayPeriod per decay
+  uint32_t heapDeletions = 0;             // buckets emptied
+
+ private:
+  void Push(int lit);
+  void Insert(int v, int lit, uint32_t score, int& slot);
+  void Remove(int v, uint32_t score, int& slot);
+  int PointerCount(int lit) const;
+};

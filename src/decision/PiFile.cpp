@@ -1,0 +1,51 @@
+// The ".pi" side file: the variables that decisions may choose under -v.
+//
+//   # PI Num = N        header: the next N lines list variables
+//   pi V                one listed variable (V below N)
+//
+// PiVars holds bits only up to the largest listed variable, so a header that
+// claims a huge N costs nothing until variables are actually listed.
+#include <cstdio>
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "driver/Fatal.h"
+#include "state/LineReader.h"
+#include "state/Pattern.h"
+
+void Decision::ReadPiFile(const std::string& inputName) {
+  const std::string name = inputName + ".pi";
+  FILE* in = std::fopen(name.c_str(), "r");
+  if (in == nullptr) {
+    std::cout.flush();
+    std::cerr << "Can't open file " << name << "\n";
+    FatalExit(1);
+  }
+  LineReader reader(in);
+  std::string_view line;
+  PatternValues values;
+  while (reader.Next(line)) {
+    PatternResult header = MatchPattern(line, "# PI Num = %d", values);
+    if (header == PatternResult::Overflow)
+      InputError(name, reader.LineNumber(), "number out of range in \"# PI Num\" line");
+    if (header != PatternResult::Match) continue;
+    const long long n = values.ints[0];
+    // Bits at N and above are dropped.
+    if (n <= 0) {
+      PiVars.clear();
+      continue;
+    }
+    if (PiVars.size() > static_cast<std::size_t>(n)) PiVars.resize(static_cast<std::size_t>(n));
+    for (long long k = 0; k < n && reader.Next(line); ++k) {
+      PatternResult entry = MatchPattern(line, "pi %d", values);
+      if (entry == PatternResult::Overflow)
+        InputError(name, reader.LineNumber(), "variable number out of range in \"pi\" line");
+      if (entry != PatternResult::Match) continue;
+      const long long v = values.ints[0];
+      if (v < 0 || v >= n) continue;  // outside the header's range: not listed
+      if (PiVars.size() <= static_cast<std::size_t>(v)) PiVars.resize(static_cast<std::size_t>(v) + 1);
+      PiVars[v] = true;
+    }
+  }
+  std::fclose(in);
+}

@@ -1,0 +1,117 @@
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "driver/Fatal.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "pb/PBConst.h"
+#include "state/SolverState.h"
+
+int Deduction::Deduce() {
+  for (;;) {
+    if (ImplQueue.empty()) {
+      if (!UsePB) return 0;
+      if (ThePBConst->collectPBImplications() == 0) return 0;
+      // Queue every implied literal, then hand each group's reason list to
+      // the literals of the group that were queued with this value.
+      const std::vector<std::vector<int>>& groups = ThePBConst->pbImplications;
+      std::size_t groupStart = 0;
+      for (std::size_t k = 0; k < groups.size(); ++k) {
+        const std::vector<int>& list = groups[k];
+        if (list[0] != 0) {
+          Enqueue(list[0], kReasonPB);
+          continue;
+        }
+        for (std::size_t g = groupStart; g < k; ++g) {
+          const int lit = groups[g][0];
+          if (Vars.VarImplied[LitVar(lit)] == LitSign(lit)) SetPBReason(LitVar(lit), list);
+        }
+        groupStart = k + 1;
+      }
+      // Every listed literal may already have a value or a pending
+      // implication: then nothing new was queued and propagation is done.
+      if (ImplQueue.empty()) return 0;
+      continue;
+    }
+
+    implications += 1;
+    blockImplications = false;
+    const int lit = ImplQueue.back();
+    ImplQueue.pop_back();
+    const int v = LitVar(lit);
+    const signed char s = LitSign(lit);
+    if (DecisionHeuristic == 1) {
+      TheDecision->RemoveNegLit(v);
+      TheDecision->RemovePosLit(v);
+    }
+    Vars.VarValue[v] = s;
+    Vars.VarDLevel[v] = CurrentDLevel;
+    LevelVars[CurrentDLevel].push_back(v);
+    if (UsePB && ThePBConst->updatePBOnAssign(v, s)) {
+      ExistConflict = 4;
+      return 1;
+    }
+
+    std::vector<int>& watched = s == 1 ? Vars.NegPointers[v] : Vars.PosPointers[v];
+    std::size_t n = watched.size();
+    std::size_t i = 0;
+    while (i < n) {
+      lookups += 1;
+      const int p = watched[i];
+      const unsigned char r = EvaluateClause(p);
+      if (r == kUnit || r == kSatisfied) {
+        blockImplications = conflictUp || (conflictDown && r == kUnit);
+        ++i;
+      } else if (r == kMoved) {
+        LitPool[p].isPointer = false;
+        watched[i] = watched.back();
+        watched.pop_back();
+        removals += 1;
+        --n;
+      } else if (r == kFalse) {
+        return 1;
+      } else {
+        std::cout << "Does this ever happen?? [res==1 @ Deduce]\n";
+        ++i;
+      }
+    }
+  }
+}
+
+void Deduction::SetupUnitClauses() {
+  for (int i = 1; i <= PoolTop; ++i) {
+    const LitNode& n = LitPool[i];
+    if (n.var == 0 || LitPool[i - 1].var != 0 || LitPool[i + 1].var != 0) continue;
+    const int v = n.var;
+    const signed char s = n.sign;
+    const signed char q = Vars.VarImplied[v];
+    if (q == 0) {
+      ImplQueue.push_back(v * s);
+      Vars.VarImplied[v] = s;
+      Vars.VarReasonKind[v] = kReasonClause;
+    } else if (q != s) {
+      std::cout << "Conflict on var.. " << v << " N[" << i << "].. UNS... exiting!\n";
+      FatalExit(1);
+    }
+  }
+}
+
+void Deduction::Enqueue(int lit, unsigned char kind) {
+  const int v = LitVar(lit);
+  if (Vars.VarImplied[v] != 0) return;
+  ImplQueue.push_back(lit);
+  Vars.VarImplied[v] = LitSign(lit);
+  Vars.VarReasonKind[v] = kind;
+  Vars.VarAntecedent[v] = 0;
+}
+
+void Deduction::SetPBReason(int var, const std::vector<int>& group) {
+  Vars.VarReason[var].assign(group.begin() + 1, group.end());
+}
+
+void Deduction::PrintStats() {
+  std::cout << "Insert/Rem    : " << inserts << " / " << removals << "\n";
+  std::cout << "Lookups       : " << lookups << std::endl;
+  std::cout << "Down/Ups      : " << downs << " / " << ups << std::endl;
+}

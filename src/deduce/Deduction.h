@@ -1,0 +1,62 @@
+// Boolean constraint propagation over the literal pool.
+//
+// A clause needs attention only when the literal under one of its pointers
+// becomes false.  EvaluateClause then scans from the falsified pointer toward
+// the clause end (ScanDown) and toward its start (ScanUp): it moves the
+// pointer to a literal that is not false, finds the clause satisfied (the
+// other pointer's literal is true), unit (the other pointer's literal is the
+// only one left: it is queued) or false (conflict).  ScanDown only records its
+// implication tentatively; it is queued once ScanUp confirms that nothing
+// non-false lies toward the clause start either.
+//
+// When an implied literal meets its opposite already pending in ImplQueue,
+// a conflict is certain: the queue is cut down to that pending literal and
+// blockImplications stops further implications until the next queue entry.
+#pragma once
+
+#include <vector>
+
+class Deduction {
+ public:
+  // Result codes of EvaluateClause and of the scans.
+  static constexpr unsigned char kFalse = 0;      // the clause is false (conflict)
+  static constexpr unsigned char kUnit = 2;       // unit: its literal is queued
+  static constexpr unsigned char kSatisfied = 3;  // the other pointer's literal is true
+  static constexpr unsigned char kMoved = 4;      // a new pointer was placed
+
+  unsigned char EvaluateClause(int p);
+  unsigned char ScanDown(int i, int passed);
+  unsigned char ScanUp(int i, int passed);
+  void AddPointer(int var, int sign, int i);
+  void UndoTentative();
+
+  // Propagates ImplQueue until a conflict (1) or quiescence (0).
+  int Deduce();
+  // Queues the literal of every one-literal clause in LitPool[1..PoolTop].
+  void SetupUnitClauses();
+  // Queues lit with the given reason kind unless its variable has an
+  // implication pending or recorded.
+  void Enqueue(int lit, unsigned char kind);
+  // VarReason[var] := group without its leading 0 marker.
+  void SetPBReason(int var, const std::vector<int>& group);
+  void PrintStats();
+
+  int conflictLit = 0;             // pending literal contradicting ScanDown's implication
+  bool blockImplications = false;  // scans answer 2 at the other pointer without implying
+  bool conflictUp = false;         // ScanUp met a contradicting pending literal
+  bool conflictDown = false;       // ScanDown met a contradicting pending literal
+  unsigned char downResult = 0;    // this evaluation's ScanDown result
+  std::vector<int> tentativeVars;  // variables ScanDown marked tentatively
+  std::vector<int> tentativeLits;  // literals ScanDown found implied
+  double implications = 0.0;       // queue entries processed by Deduce
+  double pointers = 0.0;           // pointers placed when clauses enter the pool
+  double inserts = 0.0;            // pointers placed by the scans
+  double removals = 0.0;           // pointers taken off a list by Deduce
+  double lookups = 0.0;            // pointer-list entries evaluated by Deduce
+  double ups = 0.0;                // nodes visited by ScanUp
+  double downs = 0.0;              // nodes visited by ScanDown
+
+ private:
+  unsigned char ImplyDown(int i);
+  unsigned char ImplyUp(int i);
+};

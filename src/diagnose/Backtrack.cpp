@@ -1,0 +1,123 @@
+// Non-chronological backtracking, level undo and the learning statistics.
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "diagnose/Diagnose.h"
+#include "driver/Fatal.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "pb/PBConst.h"
+#include "state/SolverState.h"
+
+bool Diagnose::Backtrack() {
+  ++backtracks;
+  FlushQueue();
+  jumpLevel = -1;
+  if (ExistConflict == 1)
+    FindConflictClause();
+  else
+    FindConflictClausePB();
+  int level = 0, count = 0;
+  ComputeConflictLevel(conflClVars.back(), level, count);
+  // An empty conflict (level -1) can only come from an empty PB explanation:
+  // nothing can be undone to repair it, so it counts as a level-0 conflict.
+  if (level <= 0) return true;
+
+  if (count == 1)
+    LearnConflictDirectly(conflClVars.back(), level);
+  else
+    AnalyzeConflict(conflClVars.back(), level);
+
+  bool random = false;
+  if (RandomBacktracks != 0 &&
+      static_cast<uint32_t>(backtracks) % static_cast<uint32_t>(RandomBacktracks) == 0) {
+    if (!SummarizedOutput) std::cout << "B" << std::flush;
+    if (!Clauses.empty()) jumpLevel = RandomBacktrackLevel(Clauses.back(), jumpLevel);
+    random = true;
+  }
+
+  if (jumpLevel != level - 1) {
+    ++ncrBacktracks;
+    const int jump = level - jumpLevel;
+    if (ExistConflict == 1) {
+      if (jump > maxJumpClause) maxJumpClause = jump;
+      ++ncrClause;
+    } else {
+      if (jump > maxJumpPB) maxJumpPB = jump;
+      ++ncrPB;
+    }
+  }
+  if (DecisionHeuristic == 0 && !LevelVars[jumpLevel + 1].empty())
+    fixedStartVar = LevelVars[jumpLevel + 1].front();
+  for (int l = level; l > jumpLevel; --l) UndoLevel(l);
+  CurrentDLevel = jumpLevel;
+  if (random) return false;
+
+  ImplQueue.push_back(ImpliedV * impliedSign);
+  Vars.VarImplied[ImpliedV] = impliedSign;
+  Vars.VarReasonKind[ImpliedV] = impliedKind;
+  Vars.VarAntecedent[ImpliedV] = impliedPos;
+  if (impliedKind == kReasonDiscarded) {
+    DRAXEN_CHECK(ImpliedV > 0, "Diagnose", "Backtrack");
+    Vars.VarReason[ImpliedV] = discardedReason;
+  }
+  return false;
+}
+
+void Diagnose::UndoLevel(int level) {
+  std::vector<int>& trail = LevelVars[level];
+  for (int v : trail) {
+    if (DecisionHeuristic == 1) {
+      TheDecision->InsertPosLit(v);
+      TheDecision->InsertNegLit(v);
+    }
+    if (UsePB) ThePBConst->updatePBOnUnassign(v, Vars.VarValue[v] == 1 ? 1 : -1);
+    Vars.VarValue[v] = 0;
+    Vars.VarDLevel[v] = -1;
+    Vars.VarImplied[v] = 0;
+    Vars.VarReasonKind[v] = kReasonNone;
+    Vars.VarReason[v].clear();
+  }
+  trail.clear();
+}
+
+bool Diagnose::BacktrackToLevel(int level) {
+  const bool hasDecision = !LevelVars[level].empty();
+  int v = 0;
+  if (hasDecision) {
+    v = LevelVars[level].front();
+    ImpliedV = v;
+    impliedSign = Vars.VarValue[v];
+    if (DecisionHeuristic == 0) fixedStartVar = v;
+  }
+  while (CurrentDLevel >= level) {
+    UndoLevel(CurrentDLevel);
+    --CurrentDLevel;
+  }
+  ++CurrentDLevel;
+  if (hasDecision) ImplQueue.push_back(v * impliedSign);
+  return true;
+}
+
+int Diagnose::RandomBacktrackLevel(const std::vector<int>& clause, int jump) {
+  std::vector<int> candidates;
+  for (int lit : clause) {
+    const int l = Vars.VarDLevel[LitVar(lit)];
+    if (l > 0 && l < jump) candidates.push_back(l);
+  }
+  if (candidates.empty()) return jump;
+  return candidates[RandomIndex(static_cast<int>(candidates.size()))];
+}
+
+void Diagnose::PrintLearnStats() {
+  std::cout << "# Learned CL  : " << learnedCount << "\t";
+  std::cout << "Min(" << minLearnedSize << ") ";
+  std::cout << "Max(" << maxLearnedSize << ") ";
+  if (learnedCount != 0)
+    std::cout << "Avg(" << totalLearnedLits / static_cast<double>(learnedCount) << ")\n";
+  else
+    std::cout << std::endl;
+  std::cout << "# Deleted Cl  : " << deletedClauses << std::endl;
+  std::cout << "# Final CL    : " << learnedCount + NumClauses << std::endl;
+  std::cout << "# Total Lits  : " << LitPool.size() << std::endl;
+}

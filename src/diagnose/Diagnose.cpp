@@ -1,0 +1,218 @@
+// Conflict analysis (first unique implication point) and clause learning.
+#include "diagnose/Diagnose.h"
+
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "driver/Fatal.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "pb/PBConst.h"
+#include "state/SolverState.h"
+
+Diagnose::Diagnose() {
+  discardedReason.reserve(1000);
+  conflClVars.emplace_back();
+}
+
+int Diagnose::FalseSign(int v) { return Vars.VarValue[v] <= 0 ? 1 : -1; }
+
+void Diagnose::CollectClauseVars(int i, std::vector<int>& list) {
+  if (i <= 0) return;  // no clause recorded (level-0 facts only)
+  for (int k = i - 1; LitPool[k].var != 0; --k) list.push_back(LitPool[k].var);
+  for (int k = i + 1; LitPool[k].var != 0; ++k) list.push_back(LitPool[k].var);
+}
+
+void Diagnose::FindConflictClause() {
+  std::vector<int>& list = conflClVars.back();
+  list.clear();
+  list.push_back(LitPool[ConflictIndex].var);
+  CollectClauseVars(ConflictIndex, list);
+}
+
+void Diagnose::FindConflictClausePB() {
+  if (!UsePB) {
+    std::cout << "Error: FindConflictClausePB should not be called if CNF only mode"
+              << " .. abort!\n";
+    FatalExit(1);
+  }
+  std::vector<int>& list = conflClVars.back();
+  list = ThePBConst->conflictVars;
+}
+
+void Diagnose::ComputeConflictLevel(const std::vector<int>& list, int& level, int& count) {
+  level = -1;
+  count = 0;
+  for (int var : list) {
+    DRAXEN_CHECK(var>0, "Diagnose", "ComputeConflictLevel");
+    const int l = Vars.VarDLevel[var];
+    if (l > level) {
+      level = l;
+      count = 1;
+    } else if (l == level) {
+      ++count;
+    }
+  }
+}
+
+void Diagnose::UpdateVarReason(int v) {
+  if (Vars.VarReasonStamp[v] == backtracks) return;
+  if (Vars.VarReasonKind[v] == kReasonClause) {
+    Vars.VarReason[v].clear();
+    CollectClauseVars(Vars.VarAntecedent[v], Vars.VarReason[v]);
+  }
+  UpdateVarGetDLevelInfo(v);
+}
+
+void Diagnose::UpdateVarGetDLevelInfo(int v) {
+  if (Vars.VarImplied[v] == 0) return;
+  for (int r : Vars.VarReason[v])
+    if (!(r > 0)) CheckFailed("Diagnose", "UpdateVarGetDLevelInfo", "(*lit_iter) > 0");
+}
+
+void Diagnose::StartConflictClause() {
+  Clauses.emplace_back();
+  learnSize = 0;
+}
+
+void Diagnose::AddConflictLit(int v, int sign, bool implied) {
+  if (Vars.VarDLevel[v] == 0) return;
+  Clauses.back().push_back(v * sign);
+  ++learnSize;
+  if (implied) {
+    impliedSign = static_cast<int8_t>(sign);
+    impliedKind = kReasonClause;
+    ImpliedV = v;
+    impliedPos = learnSize + PoolTop;
+  }
+}
+
+void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
+  const int stamp = backtracks;
+  StartConflictClause();
+  int pending = 0;
+  for (int v : list) {
+    Vars.VarSeenStamp[v] = stamp;
+    if (Vars.VarDLevel[v] == level)
+      ++pending;
+    else
+      AddConflictLit(v, FalseSign(v), false);
+  }
+  const std::vector<int>& trail = LevelVars[level];
+  for (std::size_t k = trail.size(); k-- > 0;) {
+    const int v = trail[k];
+    if (Vars.VarSeenStamp[v] != stamp) {
+      Vars.VarReasonStamp[v] = stamp;
+      continue;
+    }
+    if (pending == 1) {
+      AddConflictLit(v, FalseSign(v), true);
+      AddConflictClause(level);
+      return;
+    }
+    UpdateVarReason(v);
+    for (int r : Vars.VarReason[v]) {
+      if (Vars.VarSeenStamp[r] == stamp) continue;
+      Vars.VarSeenStamp[r] = stamp;
+      if (Vars.VarDLevel[r] == level)
+        ++pending;
+      else
+        AddConflictLit(r, FalseSign(r), false);
+    }
+    --pending;
+    Vars.VarReasonStamp[v] = stamp;
+  }
+  // The walk passed the level's first entry: its decision is the implication point.
+  if (!trail.empty()) AddConflictLit(trail.front(), FalseSign(trail.front()), true);
+  AddConflictClause(level);
+}
+
+void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
+  Clauses.emplace_back();
+  learnSize = 0;
+  for (int v : list) {
+    if (Vars.VarDLevel[v] == 0) continue;
+    const int sign = FalseSign(v);
+    Clauses.back().push_back(v * sign);
+    ++learnSize;
+    if (Vars.VarDLevel[v] == level) {
+      ImpliedV = v;
+      impliedSign = static_cast<int8_t>(sign);
+      impliedKind = kReasonClause;
+      impliedPos = learnSize + PoolTop;
+    }
+  }
+  AddConflictClause(level);
+}
+
+int Diagnose::AddConflictClause(int level) {
+  const std::vector<int>& c = Clauses.back();
+  // Jump level: the highest level among the literals below the conflict level.
+  int atOrAbove = 0;
+  int below = 0;
+  for (int lit : c) {
+    const int l = Vars.VarDLevel[LitVar(lit)];
+    if (l >= level)
+      ++atOrAbove;
+    else if (l > below)
+      below = l;
+  }
+  if (atOrAbove <= 1) jumpLevel = below;
+
+  if (ConflClSizeLimit != -1 && learnSize > ConflClSizeLimit) {
+    ++deletedClauses;
+    impliedKind = kReasonDiscarded;
+    discardedReason.clear();
+    for (int lit : c)
+      if (LitVar(lit) != ImpliedV) discardedReason.push_back(LitVar(lit));
+    Clauses.pop_back();
+    return learnSize;
+  }
+
+  const int top = PoolTop;
+  LitPool.resize(static_cast<std::size_t>(top) + learnSize + 2, LitNode{0, 0, false});
+  for (int lit : c) {
+    ++PoolTop;
+    LitPool[PoolTop] = LitNode{LitVar(lit), LitSign(lit), false};
+  }
+  if (DecisionHeuristic == 1) {
+    int8_t w = 1;
+    if (ConflictClauseWeights) w = learnSize <= 5 ? 32 : (learnSize <= 15 ? 16 : 1);
+    for (int lit : c) TheDecision->BumpScore(LitVar(lit), LitSign(lit), w);
+  }
+  ++learnedCount;
+  if (learnSize > maxLearnedSize) maxLearnedSize = learnSize;
+  if (minLearnedSize == -1 || minLearnedSize > learnSize) minLearnedSize = learnSize;
+  totalLearnedLits += learnSize;
+
+  if (learnSize == 1) {
+    TheDeduction->AddPointer(LitVar(c[0]), LitSign(c[0]), PoolTop);
+    TheDeduction->pointers += 1;
+    ++PoolTop;
+    LitPool[PoolTop] = LitNode{0, 0, false};
+    return 1;
+  }
+  int placed = 0;
+  int bestLevel = -2;
+  int bestK = -1;
+  for (int k = 0; k < learnSize; ++k) {
+    const int v = LitVar(c[k]);
+    const int l = Vars.VarDLevel[v];
+    if (l >= level) {
+      TheDeduction->AddPointer(v, LitSign(c[k]), top + k + 1);
+      TheDeduction->pointers += 1;
+      ++placed;
+    } else if (l > bestLevel) {
+      bestLevel = l;
+      bestK = k;
+    }
+  }
+  if (placed < 2 && bestK >= 0) {
+    TheDeduction->AddPointer(LitVar(c[bestK]), LitSign(c[bestK]), top + bestK + 1);
+    jumpLevel = bestLevel;
+  }
+  ++PoolTop;
+  LitPool[PoolTop] = LitNode{0, 0, false};
+  return learnSize;
+}

@@ -1,0 +1,93 @@
+#include "driver/Search.h"
+
+#include <sys/time.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "diagnose/Diagnose.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "driver/Timer.h"
+#include "state/SolverState.h"
+
+int RestartAt = 0;
+int RestartPeriod = 0;
+int RestartPeriodStep = 200;
+int RestartCount = 0;
+
+namespace {
+
+// -S converted to int: truncation toward zero, clamped to the int range,
+// NaN as 0.
+int RestartSetting(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int SaturatingAdd(int a, int b) {
+  long long sum = static_cast<long long>(a) + b;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
+
+}  // namespace
+
+void ResetSearchState() {
+  RestartAt = 0;
+  RestartPeriod = 0;
+  RestartPeriodStep = 200;
+  RestartCount = 0;
+}
+
+void InitSearch() {
+  LevelVars.resize(static_cast<std::size_t>(NumVars) + 1);
+  SeedRandom(RandomSeed);
+  RestartAt = RestartPeriod = RestartSetting(RandomRestart);
+}
+
+void SeedRandom(int seed) {
+  if (seed == 0) {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    // 32-bit wrap-around, computed unsigned.
+    unsigned wrapped = static_cast<unsigned>(now.tv_sec) * 1000000u + static_cast<unsigned>(now.tv_usec);
+    seed = static_cast<int>(wrapped);
+    if (!SummarizedOutput) std::cout << "Random Seed = " << seed << std::endl;
+  }
+  std::srand(static_cast<unsigned>(seed));
+}
+
+void Restart() {
+  ++RestartCount;
+  FlushQueue();
+  for (int level = CurrentDLevel; level >= 1; --level) TheDiagnose->UndoLevel(level);
+  CurrentDLevel = 0;
+  fixedStartVar = 1;
+}
+
+int SearchLoop() {
+  for (;;) {
+    if (TheDeduction->Deduce() == 1) {
+      if (TheDiagnose->Backtrack()) return 2;
+      continue;
+    }
+    if (TheDecision->Decide()) return 1;
+    if (TheDiagnose->backtracks > RestartAt && RandomRestart != 0.0) {
+      RestartAt = SaturatingAdd(RestartAt, RestartPeriod);
+      RestartPeriod = SaturatingAdd(RestartPeriod, RestartPeriodStep);
+      Restart();
+      if (!SummarizedOutput) std::cout << "!" << std::flush;
+      TheDecision->randomDecisionsLeft = 3;
+      fixedStartVar = 1;
+    }
+    if (TheTimer->Elapsed(2) > static_cast<double>(TimeLimit)) return 3;
+  }
+}

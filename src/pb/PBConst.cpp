@@ -1,0 +1,205 @@
+// The PB file reader and the preparation of the constraint store.
+//
+// File format (scanf-style lines; other lines are ignored):
+//   # PBType : GE|SE|E     starts a constraint
+//   # PBObj : MAX|MIN      marks the current constraint as the objective
+//   # PBGoal : <int>       right-hand side
+//   # NumCoef : <N>        N term lines follow: "v<signed literal> c<coef>"
+#include "pb/PBConst.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <iostream>
+
+#include "driver/Fatal.h"
+#include "state/LineReader.h"
+#include "state/Pattern.h"
+#include "state/SolverState.h"
+
+PBConst::PBConst() { conflictVars.reserve(1000); }
+
+void PBConst::SizeTables() {
+  NumVarsAtSizing = NumVars;
+  const std::size_t codes = 2 * static_cast<std::size_t>(NumVars) + 3;
+  PBOccurs.assign(codes, {});
+  varInSums.assign(codes, false);
+  objCoef.assign(codes, 0);
+  initUnitLits.clear();
+  pbImplications.clear();
+}
+
+namespace {
+
+// The two fatal input conditions the reader names by their condition.
+[[noreturn]] void ReaderCheckFailed(const std::string& file, long line, const char* condition,
+                                    const char* problem) {
+  std::cout.flush();
+  std::cerr << "Error: " << file << ":" << line << ": readPBFile: condition `" << condition
+            << "' failed: " << problem << "\n";
+  FatalExit(1);
+}
+
+}  // namespace
+
+void PBConst::AddTerm(long long lit, long long coef, const std::string& file, long line) {
+  PB_CONSTRAINT& c = *pbconstraint;
+  long long goal = c.goal;
+  if (coef < 0) {
+    // c·x with c < 0 equals |c|·(not x) - |c|: the constant moves to the goal.
+    coef = -coef;
+    lit = -lit;
+    goal += coef;
+  }
+  if (coef > INT_MAX) InputError(file, line, "coefficient out of the 32-bit range");
+  const bool positive = lit > 0;
+  const int var = static_cast<int>(lit > 0 ? lit : -lit);
+  Vars.VarInFormula[var] = true;
+  int& pos = varPos[var];
+  if (pos == -1) {
+    pos = static_cast<int>(c.lits.size());
+    varPosUsed.push_back(var);
+    c.lits.push_back(PB_LITERAL{static_cast<int>(coef), var, positive});
+  } else {
+    PB_LITERAL& L = c.lits[pos];
+    if (L.positive == positive) {
+      const long long sum = static_cast<long long>(L.coef) + coef;
+      if (sum > INT_MAX) InputError(file, line, "merged coefficient out of the 32-bit range");
+      L.coef = static_cast<int>(sum);
+    } else if (L.coef < coef) {
+      goal -= L.coef;
+      L.coef = static_cast<int>(coef - L.coef);
+      L.positive = positive;
+    } else {
+      goal -= coef;
+      L.coef -= static_cast<int>(coef);
+    }
+  }
+  if (goal > INT_MAX || goal < INT_MIN) InputError(file, line, "goal out of the 32-bit range after normalisation");
+  c.goal = static_cast<int>(goal);
+}
+
+void PBConst::readPBFile(const char* fileName) {
+  const std::string file = fileName;
+  FILE* in = std::fopen(fileName, "r");
+  if (in == nullptr) {
+    std::cout.flush();
+    std::cerr << "Can't open File " << file << "\n";
+    FatalExit(1);
+  }
+  pbFileName = file;
+  varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
+  varPosUsed.clear();
+  LineReader reader(in);
+  std::string_view line;
+  PatternValues values;
+  auto checked = [&](PatternResult r) {
+    if (r == PatternResult::Overflow)
+      InputError(file, reader.LineNumber(), "number out of the 32-bit range");
+    return r == PatternResult::Match;
+  };
+  while (reader.Next(line)) {
+    const long lineNo = reader.LineNumber();
+    if (checked(MatchPattern(line, "# PBType : %s", values))) {
+      for (int var : varPosUsed) varPos[var] = -1;
+      varPosUsed.clear();
+      ++numPBConstraints;
+      PBConstraints.emplace_back();
+      typeLines.push_back(lineNo);
+      pbconstraint = &PBConstraints.back();
+      pbconstraint->index = numPBConstraints - 1;
+      pbconstraint->status = PB_OPEN;
+      const std::string_view type = values.words[0];
+      if (type == "GE") {
+        pbconstraint->isGE = true;
+        pbconstraint->isSE = false;
+      } else if (type == "SE") {
+        pbconstraint->isGE = false;
+        pbconstraint->isSE = true;
+      } else if (type == "E") {
+        pbconstraint->isGE = true;
+        pbconstraint->isSE = true;
+      } else {
+        std::cout << "Not Defined PBType.. " << type << " .. exit!\n";
+        FatalExit(1);
+      }
+      continue;
+    }
+    if (checked(MatchPattern(line, "# PBObj : %s", values))) {
+      if (pbconstraint == nullptr)
+        ReaderCheckFailed(file, lineNo, "pbconstraint", "objective line before any \"# PBType\" line");
+      const std::string_view kind = values.words[0];
+      if (kind == "MAX") {
+        pbconstraint->objKind = 1;
+        objIndex = pbconstraint->index;
+        objType = 1;
+      } else if (kind == "MIN") {
+        pbconstraint->objKind = 2;
+        objIndex = pbconstraint->index;
+        objType = 2;
+      }
+      continue;
+    }
+    if (checked(MatchPattern(line, "# PBGoal : %d", values))) {
+      if (pbconstraint == nullptr)
+        ReaderCheckFailed(file, lineNo, "pbconstraint", "goal line before any \"# PBType\" line");
+      pbconstraint->goal = static_cast<int>(values.ints[0]);
+      continue;
+    }
+    if (checked(MatchPattern(line, "# NumCoef : %d", values))) {
+      if (pbconstraint == nullptr)
+        InputError(file, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
+      const long long count = values.ints[0];
+      for (long long k = 0; k < count; ++k) {
+        if (!reader.Next(line))
+          InputError(file, reader.LineNumber(), "the file ends after " + std::to_string(k) + " of " +
+                                                    std::to_string(count) + " announced term lines");
+        const long termLine = reader.LineNumber();
+        PatternResult r = MatchPattern(line, "v%d c%d", values);
+        if (r == PatternResult::Overflow) InputError(file, termLine, "number out of the 32-bit range");
+        if (r != PatternResult::Match) InputError(file, termLine, "expected a term line \"v<literal> c<coefficient>\"");
+        const long long lit = values.ints[0];
+        const long long coef = values.ints[1];
+        if (lit == 0 || lit > NumVars || lit < -static_cast<long long>(NumVars))
+          InputError(file, termLine, "term variable " + std::to_string(lit) + " outside the " +
+                                         std::to_string(NumVars) + " variables of the CNF file");
+        if (coef == 0) ReaderCheckFailed(file, termLine, "vCoef != 0", "zero coefficient");
+        AddTerm(lit, coef, file, termLine);
+      }
+      continue;
+    }
+  }
+  std::fclose(in);
+  varPos.clear();
+  varPos.shrink_to_fit();
+  varPosUsed.clear();
+}
+
+void PBConst::preparePBConstraints() {
+  const int n = NumVarsAtSizing;
+  for (PB_CONSTRAINT& c : PBConstraints) {
+    if (c.prepared) continue;
+    std::sort(c.lits.begin(), c.lits.end(),
+              [](const PB_LITERAL& a, const PB_LITERAL& b) { return a.coef > b.coef; });
+    c.prepared = true;
+    long long sum = 0;
+    for (std::size_t j = 0; j < c.lits.size(); ++j) {
+      const PB_LITERAL& l = c.lits[j];
+      sum += l.coef;
+      if (sum > INT_MAX) {
+        const long line = static_cast<std::size_t>(c.index) < typeLines.size() ? typeLines[c.index] : 0;
+        InputError(pbFileName, line, "the coefficients of this constraint sum past 2147483647");
+      }
+      PBOccurs[l.positive ? l.var : l.var + n].emplace_back(c.index, static_cast<int>(j));
+    }
+    c.maxSum = c.totalSum = static_cast<int>(sum);
+    c.trueSum = 0;
+    // A constraint without terms is never evaluated: an SE side below 0
+    // would go unnoticed, so it is as infeasible as a GE side above maxSum.
+    const bool infeasibleSE = c.isSE && c.lits.empty() && c.goal < 0;
+    if ((c.isGE && c.maxSum < c.goal) || infeasibleSE) {
+      std::cout << "UNS Instance. PB infeasible.. exit\n";
+      FatalExit(1);
+    }
+  }
+}

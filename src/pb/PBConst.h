@@ -1,0 +1,114 @@
+// Pseudo-Boolean constraints: the .pb file, incremental propagation, conflict
+// explanation and the objective's goal.
+//
+// Normal form: every coefficient > 0 (a negative one is moved to the opposite
+// literal, the difference going to the goal), each variable at most once per
+// constraint.  Once prepared, lits is sorted by coefficient, largest first.
+//
+// Running sums, kept up to date by updatePBOnAssign / updatePBOnUnassign:
+//   trueSum  = sum of coef over true literals
+//   maxSum   = totalSum - sum of coef over false literals
+// and three positions into lits:
+//   firstFree  = first position whose literal is unassigned (n when none);
+//                lits[firstFree].coef is therefore the largest free coefficient
+//   firstTrue  lower bound: no literal before it is true
+//   firstFalse lower bound: no literal before it is false
+// firstTrue and firstFalse only move forward when the literal they sit on is
+// unassigned, so an unassignment costs a scan only in that case.
+//
+// Literal codes index per-literal tables: v for +v, v + NumVars for -v
+// (2 * NumVars + 3 entries).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum : unsigned char { PB_CONFLICT = 0, PB_SATISFIED = 1, PB_IMPLYING = 2, PB_OPEN = 3 };
+
+struct PB_LITERAL {
+  int coef;       // > 0, or 0 when a literal and its negation cancelled
+  int var;        // variable
+  bool positive;  // the variable itself (true) or its negation (false)
+};
+
+struct PB_CONSTRAINT {
+  int index = 0;       // position in PBConstraints
+  int goal = 0;        // right-hand side
+  int trueSum = 0;     // coef of true literals
+  int maxSum = 0;      // coef of literals not false
+  int totalSum = 0;    // all coef
+  bool isGE = false;   // sum >= goal ("GE", "E")
+  bool isSE = false;   // sum <= goal ("SE", "E")
+  int8_t objKind = 0;  // 0 none, 1 MAX, 2 MIN
+  int firstFree = 0;
+  int firstTrue = 0;
+  int firstFalse = 0;
+  unsigned char status = PB_OPEN;
+  bool prepared = false;
+  std::vector<PB_LITERAL> lits;
+};
+
+class PBConst {
+ public:
+  PBConst();
+
+  // Sizing done by main once NumVars is known.
+  void SizeTables();
+
+  void readPBFile(const char* fileName);
+  void preparePBConstraints();
+  void findInitUnitLits(int index);
+  void identifyInitUnitLits(PB_CONSTRAINT* c);
+  bool updatePBOnAssign(int var, int value);
+  void updatePBOnUnassign(int var, int value);
+  int collectPBImplications();
+  unsigned char evaluatePBConstraint(PB_CONSTRAINT* c, bool noExplain);
+  void explainSEConflict(PB_CONSTRAINT* c);
+  void explainGEConflict(PB_CONSTRAINT* c);
+
+  bool tightenGoal(int index);
+  // current: the objective value the GE test compares with totalSum; by
+  // default the constraint's trueSum.
+  static constexpr long long kUseTrueSum = -(1LL << 62);
+  bool setGoal(int index, long long value, long long current = kUseTrueSum);
+  unsigned char checkStatusPB(int index, bool noExplain);
+  int objectiveMaxLevel();
+  int objectiveLowerBound();
+  void loadObjectiveCoefs();
+  void addPBLiteralScores();
+
+  int Code(int var, bool positive) const { return positive ? var : var + NumVarsAtSizing; }
+
+  std::vector<std::vector<std::pair<int, int>>> PBOccurs;  // by literal code: (constraint, position)
+  std::vector<PB_CONSTRAINT> PBConstraints;                // in file order
+  int numPBConstraints = 0;
+  std::vector<bool> varInSums;                             // variable's value is in the sums
+  PB_CONSTRAINT* pbconstraint = nullptr;                   // constraint being worked on
+  int numPBConflicts = 0;
+  int numPBImpl = 0;
+  int maxLitsInPBConflict = 0;
+  int objIndex = -1;
+  int objType = -1;
+  int objLowerBound = -1;
+  std::vector<int> objCoef;                                // by literal code
+  std::vector<int> conflictVars;                           // explanation of the last conflict
+  std::vector<int> initUnitLits;                           // literals forced at level 0
+  std::vector<std::vector<int>> pbImplications;            // groups: {lit}... then {0, reason vars...}
+
+ private:
+  void ApplyTrueStep(PB_CONSTRAINT& c, int j);
+  void ApplyFalseStep(PB_CONSTRAINT& c, int j);
+  void ApplyUnassignStep(PB_CONSTRAINT& c, int j);
+  void MoveFirstFree(PB_CONSTRAINT& c, int j);
+  void AddTerm(long long lit, long long coef, const std::string& file, long line);
+  void ExplainAndCount(PB_CONSTRAINT* c, bool seSide);
+
+  int NumVarsAtSizing = 0;
+  std::vector<int> varPos;      // reader scratch: position of a variable in the
+                                // current constraint's lits, or -1
+  std::vector<int> varPosUsed;  // variables whose varPos entry is set
+  std::vector<long> typeLines;  // line of each constraint's type line
+  std::string pbFileName;
+};

@@ -1,0 +1,152 @@
+#include "state/CnfReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "driver/Fatal.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "state/LineReader.h"
+#include "state/SolverState.h"
+
+bool ClauseBefore(const std::vector<int>& a, const std::vector<int>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const int x = a[k], y = b[k];
+    if (x == y) continue;
+    const int vx = LitVar(x), vy = LitVar(y);
+    if (vx != vy) return vx > vy;
+    return x > 0;  // same variable: the positive literal goes first
+  }
+  return a.size() < b.size();
+}
+
+namespace {
+
+bool IsPercentLine(std::string_view line) {
+  std::size_t pos = 0;
+  std::string_view token = NextToken(line, pos);
+  return token == "%" && NextToken(line, pos).empty();
+}
+
+}  // namespace
+
+int CnfReader::ReadCnf(FILE* in, const std::string& name) {
+  LineReader reader(in);
+  std::string_view line;
+  bool sawProblemLine = false;
+  bool inClause = false;
+  long clauseLine = 0;
+  const long long literalBudget = INT_MAX - 16;  // literals + clauses must fit the pool index
+
+  while (reader.Next(line)) {
+    const long lineNo = reader.LineNumber();
+    if (!inClause) {
+      if (!line.empty() && line[0] == 'c') continue;
+      if (!line.empty() && line[0] == 'p') {
+        if (sawProblemLine) InputError(name, lineNo, "second \"p\" line");
+        std::size_t pos = 1;
+        std::string_view word = NextToken(line, pos);
+        std::string_view varsToken = NextToken(line, pos);
+        std::string_view clausesToken = NextToken(line, pos);
+        long long vars = 0, clauses = 0;
+        if (word.empty() || !ParseInteger(varsToken, LLONG_MIN, LLONG_MAX, vars) ||
+            !ParseInteger(clausesToken, LLONG_MIN, LLONG_MAX, clauses))
+          InputError(name, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
+        if (vars < 0 || clauses < 0)
+          InputError(name, lineNo, "negative count on the \"p\" line");
+        if (vars > kMaxVars)
+          InputError(name, lineNo, "variable count " + std::to_string(vars) +
+                                       " exceeds the limit of " + std::to_string(kMaxVars));
+        if (clauses > INT_MAX)
+          InputError(name, lineNo, "clause count " + std::to_string(clauses) + " out of range");
+        sawProblemLine = true;
+        NumVars = static_cast<int>(vars);
+        NumClauses = static_cast<int>(clauses);
+        if (!SummarizedOutput) {
+          std::cout << "vars num: " << NumVars << "\n";
+          std::cout << "clauses num: " << NumClauses << " (could be false)\n";
+        }
+        Vars.Resize(NumVars + 1);
+        if (DecisionHeuristic == 1 && TheDecision != nullptr)
+          TheDecision->varScores.resize(static_cast<std::size_t>(NumVars) + 1);
+        continue;
+      }
+      if (IsPercentLine(line)) break;  // end marker of the uniform random archives
+      std::size_t pos = 0;
+      std::string_view first = NextToken(line, pos);
+      if (first.empty() || first[0] == '0') continue;
+    }
+
+    std::size_t pos = 0;
+    for (;;) {
+      std::string_view token = NextToken(line, pos);
+      if (token.empty()) break;
+      if (token[0] == '0') {
+        // Ends the open clause; a 0 with no open clause closes nothing.
+        inClause = false;
+        continue;
+      }
+      if (!sawProblemLine) InputError(name, lineNo, "clause before the \"p\" line");
+      long long value = 0;
+      if (!ParseInteger(token, LLONG_MIN, LLONG_MAX, value))
+        InputError(name, lineNo, "expected a literal, found \"" + std::string(token.substr(0, 40)) + "\"");
+      if (value == 0 || value > NumVars || value < -static_cast<long long>(NumVars))
+        InputError(name, lineNo, "literal " + std::string(token.substr(0, 40)) +
+                                     " outside the " + std::to_string(NumVars) + " variables of the \"p\" line");
+      if (!inClause) {
+        Clauses.emplace_back();
+        inClause = true;
+        clauseLine = lineNo;
+      }
+      if (static_cast<long long>(NumLiterals) + static_cast<long long>(Clauses.size()) >= literalBudget)
+        InputError(name, lineNo, "too many literals for the literal pool");
+      const int lit = static_cast<int>(value);
+      Clauses.back().push_back(lit);
+      ++NumLiterals;
+      Vars.VarInFormula[LitVar(lit)] = true;
+    }
+  }
+  if (inClause)
+    InputError(name, clauseLine, "the file ends inside a clause (no closing 0)");
+  if (!sawProblemLine) InputError(name, reader.LineNumber(), "no \"p cnf\" line");
+
+  for (std::vector<int>& clause : Clauses) {
+    clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
+    std::sort(clause.begin(), clause.end(), [](int a, int b) { return LitVar(a) < LitVar(b); });
+  }
+  if (!Clauses.empty()) {
+    std::sort(Clauses.begin(), Clauses.end(), ClauseBefore);
+    Clauses.erase(std::unique(Clauses.begin(), Clauses.end()), Clauses.end());
+  }
+  if (!SummarizedOutput)
+    std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
+  NumClauses = static_cast<int>(Clauses.size());
+  return NumLiterals;
+}
+
+void CnfReader::BuildLitPool() {
+  int index = 1;
+  for (auto it = Clauses.rbegin(); it != Clauses.rend(); ++it) {
+    const std::vector<int>& clause = *it;
+    const std::size_t n = clause.size();
+    int8_t weight = 1;
+    if (ConflictClauseWeights) weight = n <= 5 ? 32 : (n <= 15 ? 16 : 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const int lit = clause[k];
+      if (DecisionHeuristic == 1) TheDecision->AddLiteralScore(lit, weight);
+      LitPool[index] = LitNode{LitVar(lit), LitSign(lit), false};
+      if (k == 0 || k + 1 == n) {
+        TheDeduction->AddPointer(LitVar(lit), LitSign(lit), index);
+        TheDeduction->pointers += 1;
+      }
+      ++index;
+    }
+    LitPool[index] = LitNode{0, 0, false};
+    ++index;
+  }
+  NumInputClauses = static_cast<int>(Clauses.size());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Largest variable count a "p" line may declare: keeps the per-variable state
+// (about 200 bytes a variable) within a few GB.
+constexpr long kMaxVars = 10000000;
+
+// Reads a DIMACS CNF file into Clauses and lays the clauses out in LitPool.
+class CnfReader {
+ public:
+  // Reads the whole stream; name is used in error messages.  Sets NumVars,
+  // fills Clauses (canonical, sorted, without duplicates) and VarInFormula,
+  // counts NumLiterals, leaves NumClauses = clauses kept; returns NumLiterals.
+  int ReadCnf(FILE* in, const std::string& name = "input");
+  // Writes Clauses into LitPool, last clause lowest, with pointers on the first
+  // and last literal of every clause.  LitPool must be large enough and zero,
+  // the pointer lists empty.
+  void BuildLitPool();
+};
+
+// Clause order of the canonical clause list: true when a goes before b.
+bool ClauseBefore(const std::vector<int>& a, const std::vector<int>& b);

@@ -1,0 +1,72 @@
+#include "state/LineReader.h"
+
+#include <cstring>
+
+LineReader::LineReader(FILE* in) : in_(in), buffer_(1 << 20) {}
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+  pos_ = 0;
+  if (end_ == 0) {
+    eof_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
+  carry_.clear();
+  for (;;) {
+    if (pos_ >= end_ && !Fill()) {
+      if (carry_.empty()) return false;
+      ++lineNumber_;
+      line = carry_;
+      return true;
+    }
+    const char* start = buffer_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', end_ - pos_);
+    if (nl != nullptr) {
+      std::size_t len = static_cast<const char*>(nl) - start;
+      pos_ += len + 1;
+      ++lineNumber_;
+      if (carry_.empty()) {
+        line = std::string_view(start, len);
+      } else {
+        carry_.append(start, len);
+        line = carry_;
+      }
+      return true;
+    }
+    carry_.append(start, end_ - pos_);
+    pos_ = end_;
+  }
+}
+
+std::string_view NextToken(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  std::size_t start = pos;
+  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+bool ParseInteger(std::string_view token, long long lo, long long hi, long long& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i >= token.size()) return false;
+  const long long cap = 100000000000000000LL;  // 1e17: beyond every accepted range
+  long long magnitude = 0;
+  for (; i < token.size(); ++i) {
+    char c = token[i];
+    if (c < '0' || c > '9') return false;
+    if (magnitude < cap) magnitude = magnitude * 10 + (c - '0');
+  }
+  long long v = negative ? -magnitude : magnitude;
+  if (v < lo || v > hi) return false;
+  value = v;
+  return true;
+}

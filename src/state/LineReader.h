@@ -1,0 +1,39 @@
+// Reads a C stream line by line, lines of any length, through a large buffer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineReader {
+ public:
+  explicit LineReader(FILE* in);
+  // The next line without its newline; false at end of input.  The view stays
+  // valid until the next call.
+  bool Next(std::string_view& line);
+  long LineNumber() const { return lineNumber_; }
+
+ private:
+  bool Fill();
+
+  FILE* in_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::string carry_;
+  bool eof_ = false;
+  long lineNumber_ = 0;
+};
+
+// Blanks between tokens: space, tab, carriage return, vertical tab, form feed.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
+}
+
+// Takes the next blank-separated token of text starting at pos; empty at the end.
+std::string_view NextToken(std::string_view text, std::size_t& pos);
+
+// Parses a whole token as a decimal integer with an optional sign.  False when
+// the token is not an integer or lies outside [lo, hi].
+bool ParseInteger(std::string_view token, long long lo, long long hi, long long& value);

@@ -1,0 +1,57 @@
+#include "state/SolverState.h"
+
+#include "driver/Options.h"
+
+int NumVars = 0;
+int NumClauses = 0;
+int NumLiterals = 0;
+int InitialPoolTop = 0;
+int PoolTop = 1;
+int NumInputClauses = 0;
+int CurrentDLevel = 0;
+int ConflictIndex = 0;
+char ExistConflict = 0;
+
+VarState Vars;
+std::vector<LitNode> LitPool;
+std::vector<std::vector<int>> LevelVars;
+std::vector<int> ImplQueue;
+std::vector<std::vector<int>> Clauses;
+
+void VarState::Resize(int n) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  VarDLevel.resize(size, -1);
+  VarValue.resize(size, 0);
+  VarImplied.resize(size, 0);
+  VarReasonKind.resize(size, kReasonNone);
+  VarPhase.resize(size, VsidsZeroInit ? 0 : 1);
+  VarInFormula.resize(size, false);
+  VarSeenStamp.resize(size, 0);
+  VarAntecedent.resize(size, 0);
+  VarReason.resize(size);
+  VarReasonStamp.resize(size, -1);
+  PosPointers.resize(size);
+  NegPointers.resize(size);
+}
+
+void FlushQueue() {
+  for (int lit : ImplQueue) Vars.VarImplied[LitVar(lit)] = 0;
+  ImplQueue.clear();
+}
+
+void ResetSolverState() {
+  NumVars = 0;
+  NumClauses = 0;
+  NumLiterals = 0;
+  InitialPoolTop = 0;
+  PoolTop = 1;
+  NumInputClauses = 0;
+  CurrentDLevel = 0;
+  ConflictIndex = 0;
+  ExistConflict = 0;
+  Vars = VarState();
+  LitPool.clear();
+  LevelVars.clear();
+  ImplQueue.clear();
+  Clauses.clear();
+}

@@ -1,0 +1,95 @@
+// Process-wide solver state.
+//
+// Every subsystem reads and writes this state directly; there is one search
+// thread and no locking.  Encodings used throughout:
+//   variable  int 1..NumVars; every per-variable vector has NumVars+1 entries
+//             and entry 0 is never a variable
+//   literal   signed int, +v = v true, -v = v false, 0 is never a literal
+//   value     signed char, 1 = true, -1 = false, 0 = unassigned
+//   level     int, 0 = facts that hold before any decision, -1 = unassigned
+//
+// Textbook names: LevelVars is the trail (split per level), ImplQueue is the
+// propagation queue (used last in, first out), LitPool is the clause arena.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// ---------------------------------------------------------------- scalars
+extern int NumVars;          // variables, from the "p" line
+extern int NumClauses;       // "p" line claim, then clauses kept after dedup
+extern int NumLiterals;      // literal tokens read (before duplicate removal)
+extern int InitialPoolTop;   // NumLiterals + NumClauses; exact after a rebuild
+extern int PoolTop;          // index of the last LitPool node in use (start 1)
+extern int NumInputClauses;  // Clauses[0..NumInputClauses) predate the last search
+extern int CurrentDLevel;    // current decision level
+extern int ConflictIndex;    // LitPool index of the falsified pointer of the
+                             // last clause conflict
+extern char ExistConflict;   // 1 = clause conflict, 4 = PB conflict; never reset
+
+// Reason kinds stored in VarReasonKind.
+enum : unsigned char {
+  kReasonNone = 0,       // decision, or unassigned
+  kReasonClause = 1,     // a clause in LitPool (VarAntecedent locates it)
+  kReasonPB = 4,         // a PB constraint (VarReason holds the variables)
+  kReasonDiscarded = 5,  // a learned clause too long to keep (VarReason)
+};
+
+// ---------------------------------------------------------------- per variable
+struct VarState {
+  std::vector<int> VarDLevel;                // level of the value; -1 unassigned
+  std::vector<signed char> VarValue;         // 1 / -1 / 0
+  std::vector<signed char> VarImplied;       // value of a pending or recorded
+                                             // implication; 0 = none (decisions
+                                             // never set it)
+  std::vector<unsigned char> VarReasonKind;  // kReason* above
+  std::vector<unsigned char> VarPhase;       // 1 = decide +v first, else -v
+  std::vector<bool> VarInFormula;            // occurs in the CNF or PB file
+  std::vector<int> VarSeenStamp;             // conflict number of last visit
+  std::vector<int> VarAntecedent;            // kind 1: LitPool index of the
+                                             // implied literal's own node
+  std::vector<std::vector<int>> VarReason;   // reason variables (all > 0)
+  std::vector<int> VarReasonStamp;           // conflict of last VarReason rebuild;
+                                             // -1 = never
+  std::vector<std::vector<int>> PosPointers; // LitPool indexes of pointers on +v
+  std::vector<std::vector<int>> NegPointers; // LitPool indexes of pointers on -v
+
+  // Resizes every vector to n entries; existing entries keep their values,
+  // new ones get the fill values above (VarPhase: 0 under -z, else 1).
+  void Resize(int n);
+};
+extern VarState Vars;
+
+// ---------------------------------------------------------------- literal pool
+// Clause runs stored one after another, each closed by a separator (var 0).
+// Node 0 is a separator, so every clause has a separator on both sides and a
+// one-literal clause is a literal node between two separators.  Input clauses
+// occupy nodes 1..(sum of lengths + count); learned clauses are appended after
+// PoolTop.  Every clause of two or more literals carries exactly two pointers
+// (one for a one-literal clause); a pointer index is listed exactly once, in
+// PosPointers[var] for sign 1 and NegPointers[var] for sign -1.  Pointers are
+// not kept in head/tail order: propagation may move one past the other.
+struct LitNode {
+  int var;           // variable; 0 marks a separator
+  signed char sign;  // 1 / -1; 0 in a separator
+  bool isPointer;    // a clause pointer sits on this node
+};
+extern std::vector<LitNode> LitPool;
+
+// ---------------------------------------------------------------- other containers
+extern std::vector<std::vector<int>> LevelVars;  // per level 0..NumVars: variables
+                                                 // in assignment order (trail)
+extern std::vector<int> ImplQueue;               // literals waiting to be assigned;
+                                                 // taken from the back
+extern std::vector<std::vector<int>> Clauses;    // input clauses (canonical), then
+                                                 // stored learned clauses
+
+// Empties ImplQueue and clears the pending marks (VarImplied) of its entries.
+void FlushQueue();
+
+// Sign of a literal as a value: 1 for a positive literal, -1 for a negative one.
+inline signed char LitSign(int lit) { return lit > 0 ? 1 : -1; }
+inline int LitVar(int lit) { return lit > 0 ? lit : -lit; }
+
+// Puts every container and scalar of this header back to its start value.
+void ResetSolverState();
