@@ -1,1 +1,131 @@
 #include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "driver/Objects.h"
+#include "driver/Options.h"
+#include "driver/Search.h"
+#include "pb/PBConst.h"
+#include "state/CnfReader.h"
+#include "state/SolverState.h"
+
+namespace draxen_test {
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     int timeoutSeconds) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  bool killed = false;
+  char buffer[65536];
+  while (open > 0) {
+    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+    if (waitMs <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds, 2, waitMs) < 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      } else {
+        (k == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+  for (pollfd& p : fds)
+    if (p.fd >= 0) close(p.fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!killed && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds) {
+  return RunProgram(DRAXEN_BINARY, args, timeoutSeconds);
+}
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/draxen-test-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
+  return dir;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+void ResetForTest() { ResetAllGlobals(); }
+
+void BuildCnf(const std::string& cnfText) {
+  CreateGlobalObjects();
+  FILE* in = fmemopen(const_cast<char*>(cnfText.data()), cnfText.size(), "r");
+  if (in == nullptr) throw std::runtime_error("fmemopen failed");
+  InitialPoolTop = TheCnfReader->ReadCnf(in, "test.cnf") + NumClauses;
+  std::fclose(in);
+  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
+  TheCnfReader->BuildLitPool();
+  PoolTop = InitialPoolTop;
+  InitSearch();
+}
+
+void BuildPB(const std::string& pbText) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/test.cnf.pb";
+  WriteFile(path, pbText);
+  ThePBConst = new PBConst();
+  ThePBConst->SizeTables();
+  ThePBConst->readPBFile(path.c_str());
+  ThePBConst->preparePBConstraints();
+  if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+}
+
+std::string BenchDir() { return DRAXEN_SHARED_BENCH; }
+
+}  // namespace draxen_test

@@ -1,2 +1,39 @@
+// Shared helpers of the test suite.
 #pragma once
+
 #include <string>
+#include <vector>
+
+namespace draxen_test {
+
+// Result of running a built program.
+struct RunResult {
+  int status = -1;       // exit status (-1 when killed by a signal)
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// Runs program with args (no shell), with a wall-clock limit in seconds.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     int timeoutSeconds = 120);
+// Runs the draxen binary.
+RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 120);
+
+// A fresh temporary directory, removed by the test's TearDown or left in /tmp.
+std::string MakeTempDir();
+// Writes text to path (overwriting).
+void WriteFile(const std::string& path, const std::string& text);
+
+// In-process set-up.  ResetAllGlobals, then the global objects as main makes
+// them (the options must be set between ResetAllGlobals and these calls):
+//   BuildCnf: reads the CNF text, sizes and builds the pool, InitSearch.
+//   BuildPB:  creates PBConst, reads the PB text, prepares it
+//             (and adds the PB literal scores under -D 1).
+void ResetForTest();
+void BuildCnf(const std::string& cnfText);
+void BuildPB(const std::string& pbText);
+
+// Path of ../shared/bench (the benchmark instances).
+std::string BenchDir();
+
+}  // namespace draxen_test

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the optimised solver and runs it on the bundled example CNF.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash tools/setup-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target draxen draxen-check
+./build/draxen -c -a -f examples/small.cnf || true   # a completed run exits with 1
