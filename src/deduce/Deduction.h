@@ -57,6 +57,8 @@ class Deduction {
   double downs = 0.0;              // nodes visited by ScanDown
 
  private:
+  template <int Step>
+  unsigned char Scan(int i, int passed);
   unsigned char ImplyDown(int i);
   unsigned char ImplyUp(int i);
 };

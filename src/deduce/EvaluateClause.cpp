@@ -1,6 +1,5 @@
-// Clause evaluation with head and tail pointers.  The scans are loops: `other`
-// is the index of the clause's other pointer once the scan has passed it on an
-// unassigned literal (the recursive formulation's "passed" call).
+// Clause evaluation with head and tail pointers.  The scans are loops, so a
+// clause of any length is scanned without deep recursion.
 #include <iostream>
 
 #include "deduce/Deduction.h"
@@ -64,72 +63,55 @@ unsigned char Deduction::ImplyUp(int i) {
   return kUnit;
 }
 
-unsigned char Deduction::ScanDown(int i, int passed) {
-  int other = 0;
-  for (;; ++i) {
-    const LitNode n = LitPool[i];
-    if (n.var == 0) return other != 0 ? ImplyDown(other) : kFalse;
-    downs += 1;
-    const signed char val = Vars.VarValue[n.var];
-    if (val != 0 && val != n.sign) continue;  // false literal
-    if (val == n.sign) {
-      if (n.isPointer) return other != 0 ? kMoved : kSatisfied;
-      AddPointer(n.var, n.sign, i);
-      inserts += 1;
-      return kMoved;
+// Shared body of the two scans; Step is +1 (ScanDown) or -1 (ScanUp).  The
+// visit count is kept in an integer and added once on leaving: the same total
+// as adding 1 per node, without a floating-point add in the loop.
+template <int Step>
+unsigned char Deduction::Scan(int i, int passed) {
+  constexpr bool down = Step > 0;
+  const LitNode* pool = LitPool.data();
+  const signed char* value = Vars.VarValue.data();
+  long long visited = 0;
+  int other = 0;  // index of the other pointer once the scan has passed it
+  auto leave = [&](unsigned char result) {
+    (down ? downs : ups) += static_cast<double>(visited);
+    return result;
+  };
+  for (;; i += Step) {
+    const LitNode n = pool[i];
+    if (n.var == 0) {
+      leave(kFalse);
+      if (other == 0) return kFalse;
+      return down ? ImplyDown(other) : ImplyUp(other);
     }
+    ++visited;
+    const signed char val = value[n.var];
+    if (val != 0 && val != n.sign) continue;  // false literal
+    if (val == n.sign && n.isPointer) return leave(other != 0 ? kMoved : kSatisfied);
     if (!n.isPointer) {
       AddPointer(n.var, n.sign, i);
       inserts += 1;
-      return kMoved;
+      return leave(kMoved);
     }
-    // Unassigned literal under a pointer.
+    // Unassigned literal under a pointer: the clause's other pointer.
+    if (!down && downResult == kUnit) {
+      std::cout << "Is thispossible???? \n";
+      return leave(kMoved);
+    }
     if (blockImplications) {
       if (other != 0) {
-        std::cout << "DOWN: SHOULD NEVER HAPPEN res= " << int(kUnit) << "??\n";
+        std::cout << (down ? "DOWN" : "UP") << ": SHOULD NEVER HAPPEN res= " << int(kUnit) << "??\n";
         FatalExit(1);
       }
-      return kUnit;
+      return leave(kUnit);
     }
-    if (passed != 0 || other != 0) return kMoved;
+    if (passed != 0 || other != 0) return leave(kMoved);
     other = i;
   }
 }
 
-unsigned char Deduction::ScanUp(int i, int passed) {
-  int other = 0;
-  for (;; --i) {
-    const LitNode n = LitPool[i];
-    if (n.var == 0) return other != 0 ? ImplyUp(other) : kFalse;
-    ups += 1;
-    const signed char val = Vars.VarValue[n.var];
-    if (val != 0 && val != n.sign) continue;
-    if (val == n.sign) {
-      if (n.isPointer) return other != 0 ? kMoved : kSatisfied;
-      AddPointer(n.var, n.sign, i);
-      inserts += 1;
-      return kMoved;
-    }
-    if (!n.isPointer) {
-      AddPointer(n.var, n.sign, i);
-      inserts += 1;
-      return kMoved;
-    }
-    if (downResult == kUnit) {
-      std::cout << "Is thispossible???? \n";
-      return kMoved;
-    }
-    if (blockImplications) {
-      if (other != 0) {
-        std::cout << "UP: SHOULD NEVER HAPPEN res= " << int(kUnit) << "??\n";
-        FatalExit(1);
-      }
-      return kUnit;
-    }
-    if (passed != 0 || other != 0) return kMoved;
-    other = i;
-  }
-}
+unsigned char Deduction::ScanDown(int i, int passed) { return Scan<1>(i, passed); }
+unsigned char Deduction::ScanUp(int i, int passed) { return Scan<-1>(i, passed); }
 
 unsigned char Deduction::EvaluateClause(int p) {
   tentativeLits.clear();
