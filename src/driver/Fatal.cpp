@@ -1,5 +1,6 @@
 #include "driver/Fatal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -9,7 +10,8 @@ void FatalExit(int status) {
 #ifdef DRAXEN_FATAL_THROWS
   throw FatalExitException{status};
 #else
-  std::exit(status);
+  std::fflush(nullptr);
+  std::_Exit(status);  // nothing is torn down: the objects live until the end
 #endif
 }
 

@@ -26,6 +26,35 @@ bool ClauseBefore(const std::vector<int>& a, const std::vector<int>& b) {
 
 namespace {
 
+// Sort key of a clause from its first two literals, larger key first in the
+// clause order: literal code 2 * var + (positive ? 1 : 0), and for a missing
+// second literal a code above every real one (a prefix goes first).  Most
+// comparisons are settled by the keys without touching the clauses.
+uint64_t ClauseKey(const std::vector<int>& c) {
+  auto code = [](int lit) { return static_cast<uint64_t>(LitVar(lit)) * 2 + (lit > 0 ? 1 : 0); };
+  const uint64_t missing = (uint64_t{1} << 25) - 1;  // above 2 * kMaxVars + 1
+  const uint64_t first = c.empty() ? missing : code(c[0]);
+  const uint64_t second = c.size() < 2 ? missing : code(c[1]);
+  return (first << 25) | second;
+}
+
+void SortAndDeduplicate() {
+  std::vector<std::pair<uint64_t, uint32_t>> order(Clauses.size());
+  for (std::size_t k = 0; k < Clauses.size(); ++k) order[k] = {ClauseKey(Clauses[k]), static_cast<uint32_t>(k)};
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return ClauseBefore(Clauses[a.second], Clauses[b.second]);
+  });
+  std::vector<std::vector<int>> sorted;
+  sorted.reserve(Clauses.size());
+  for (const auto& entry : order) {
+    std::vector<int>& c = Clauses[entry.second];
+    if (!sorted.empty() && sorted.back() == c) continue;
+    sorted.push_back(std::move(c));
+  }
+  Clauses.swap(sorted);
+}
+
 bool IsPercentLine(std::string_view line) {
   std::size_t pos = 0;
   std::string_view token = NextToken(line, pos);
@@ -112,16 +141,14 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
   }
   if (inClause)
     InputError(name, clauseLine, "the file ends inside a clause (no closing 0)");
-  if (!sawProblemLine) InputError(name, reader.LineNumber(), "no \"p cnf\" line");
+  // An empty file has no line to name: the end of input is on line 1.
+  if (!sawProblemLine) InputError(name, std::max(1L, reader.LineNumber()), "no \"p cnf\" line");
 
   for (std::vector<int>& clause : Clauses) {
     clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
     std::sort(clause.begin(), clause.end(), [](int a, int b) { return LitVar(a) < LitVar(b); });
   }
-  if (!Clauses.empty()) {
-    std::sort(Clauses.begin(), Clauses.end(), ClauseBefore);
-    Clauses.erase(std::unique(Clauses.begin(), Clauses.end()), Clauses.end());
-  }
+  if (!Clauses.empty()) SortAndDeduplicate();
   if (!SummarizedOutput)
     std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
   NumClauses = static_cast<int>(Clauses.size());
