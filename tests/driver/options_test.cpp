@@ -1,0 +1,245 @@
+// The option walk: settings, echoes, usage text and exit statuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/Options.h"
+#include "support/TestSupport.h"
+
+using namespace draxen_test;
+
+namespace {
+
+// Every setting at once, so that a case can say "these changed and nothing else".
+struct Settings {
+  int TimeLimit, RandomBacktracks;
+  int8_t DecisionHeuristic;
+  uint8_t BreakTies;
+  int ConflClSizeLimit;
+  double RandomRestart;
+  int RandomSeed, LocalLearningTries, LocalLearningTimeLimit;
+  bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping,
+      ConflictClauseWeights, PrintAssignments, UsePiFile, VsidsZeroInit, NoRestartOnGoal,
+      GoalBoundCheck;
+
+  static Settings Current() {
+    return {::TimeLimit,       ::RandomBacktracks,      ::DecisionHeuristic,     ::BreakTies,
+            ::ConflClSizeLimit, ::RandomRestart,        ::RandomSeed,            ::LocalLearningTries,
+            ::LocalLearningTimeLimit, ::SummarizedOutput, ::BinarySearch,        ::IncrementalPB,
+            ::UsePB,           ::RandomFlipping,        ::ConflictClauseWeights, ::PrintAssignments,
+            ::UsePiFile,       ::VsidsZeroInit,         ::NoRestartOnGoal,       ::GoalBoundCheck};
+  }
+  static Settings Defaults() {
+    return {1000,  0,     0,     0,    -1,    0.0,   0,     0,     0,     false,
+            false, false, true,  false, false, false, false, false, false, false};
+  }
+};
+
+void ExpectSameSettings(const Settings& want, const Settings& got) {
+  EXPECT_EQ(want.TimeLimit, got.TimeLimit);
+  EXPECT_EQ(want.RandomBacktracks, got.RandomBacktracks);
+  EXPECT_EQ(want.DecisionHeuristic, got.DecisionHeuristic);
+  EXPECT_EQ(want.BreakTies, got.BreakTies);
+  EXPECT_EQ(want.ConflClSizeLimit, got.ConflClSizeLimit);
+  EXPECT_EQ(want.RandomRestart, got.RandomRestart);
+  EXPECT_EQ(want.RandomSeed, got.RandomSeed);
+  EXPECT_EQ(want.LocalLearningTries, got.LocalLearningTries);
+  EXPECT_EQ(want.LocalLearningTimeLimit, got.LocalLearningTimeLimit);
+  EXPECT_EQ(want.SummarizedOutput, got.SummarizedOutput);
+  EXPECT_EQ(want.BinarySearch, got.BinarySearch);
+  EXPECT_EQ(want.IncrementalPB, got.IncrementalPB);
+  EXPECT_EQ(want.UsePB, got.UsePB);
+  EXPECT_EQ(want.RandomFlipping, got.RandomFlipping);
+  EXPECT_EQ(want.ConflictClauseWeights, got.ConflictClauseWeights);
+  EXPECT_EQ(want.PrintAssignments, got.PrintAssignments);
+  EXPECT_EQ(want.UsePiFile, got.UsePiFile);
+  EXPECT_EQ(want.VsidsZeroInit, got.VsidsZeroInit);
+  EXPECT_EQ(want.NoRestartOnGoal, got.NoRestartOnGoal);
+  EXPECT_EQ(want.GoalBoundCheck, got.GoalBoundCheck);
+}
+
+struct WalkCase {
+  const char* name;
+  std::vector<std::string> args;        // argv[1..]
+  int fileIndex;                        // expected result (position in argv)
+  std::string echo;                     // expected standard output
+  std::function<void(Settings&)> edit;  // changes from the defaults
+};
+
+// Runs ParseOptions in-process; returns its result and the captured echo.
+int Walk(const std::vector<std::string>& args, std::string& echo) {
+  std::vector<std::string> storage = {"draxen"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  const int index = ParseOptions(static_cast<int>(storage.size()), argv.data());
+  std::cout.flush();
+  echo = testing::internal::GetCapturedStdout();
+  return index;
+}
+
+const std::string kBanner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n";
+
+}  // namespace
+
+TEST(OptionWalk, SettingsEchoesAndFilePosition) {
+  const WalkCase cases[] = {
+      {"time limit echoed before -E", {"-t", "10", "-E", "-f", "x"}, 5,
+       "Option - Time Limit = 10\n", [](Settings& s) { s.TimeLimit = 10; s.SummarizedOutput = true; }},
+      {"time limit silent after -E", {"-E", "-t", "10", "-f", "x"}, 5, "",
+       [](Settings& s) { s.TimeLimit = 10; s.SummarizedOutput = true; }},
+      {"-E silences flag echoes too", {"-E", "-c", "-H", "-f", "x"}, 5, "",
+       [](Settings& s) { s.SummarizedOutput = true; s.UsePB = false; s.BinarySearch = true; }},
+      {"-b keeps the low 8 bits", {"-b", "258", "-f", "x"}, 4, "Option - BreakTies using Heur = 2\n",
+       [](Settings& s) { s.BreakTies = 2; }},
+      {"-D keeps the low 8 bits as signed", {"-D", "255", "-f", "x"}, 4, "Decision heuristic -1\n",
+       [](Settings& s) { s.DecisionHeuristic = -1; }},
+      {"-D 128 wraps to -128", {"-D", "128", "-f", "x"}, 4, "Decision heuristic -128\n",
+       [](Settings& s) { s.DecisionHeuristic = -128; }},
+      {"-S is a double", {"-S", "2.5", "-f", "x"}, 4, "Random Restart after # backtracks = 2.5\n",
+       [](Settings& s) { s.RandomRestart = 2.5; }},
+      {"-S echo has six significant digits", {"-S", "1234567", "-f", "x"}, 4,
+       "Random Restart after # backtracks = 1.23457e+06\n", [](Settings& s) { s.RandomRestart = 1234567; }},
+      {"-l and -L are echoed", {"-l", "3", "-L", "4", "-f", "x"}, 6,
+       "Option - LocalLearningTries = 3\nOption - LocalLearningTimeLimit = 4\n",
+       [](Settings& s) { s.LocalLearningTries = 3; s.LocalLearningTimeLimit = 4; }},
+      {"-V and -A change nothing", {"-V", "-A", "-f", "x"}, 4, "", [](Settings&) {}},
+      {"the other value options", {"-B", "7", "-G", "9", "-e", "11", "-f", "x"}, 8,
+       "Option - Random Backtracks = 7\nConflCl size limit = 9\nRandomSeed = 11\n",
+       [](Settings& s) { s.RandomBacktracks = 7; s.ConflClSizeLimit = 9; s.RandomSeed = 11; }},
+      {"flags with an echo", {"-H", "-I", "-c", "-s", "-w", "-f", "x"}, 7,
+       "BinarySearch Enabled\nIncremental PB enabled\nOption - CNF Only (no PB/Optimization)\n"
+       "Applying Random Flipping\nApplying Weights to Conflict Clauses\n",
+       [](Settings& s) {
+         s.BinarySearch = s.IncrementalPB = s.RandomFlipping = s.ConflictClauseWeights = true;
+         s.UsePB = false;
+       }},
+      {"silent flags", {"-a", "-v", "-z", "-C", "-N", "-f", "x"}, 7, "",
+       [](Settings& s) {
+         s.PrintAssignments = s.UsePiFile = s.VsidsZeroInit = s.NoRestartOnGoal = s.GoalBoundCheck = true;
+       }},
+      {"the second -f wins", {"-f", "a", "-f", "b"}, 4, "", [](Settings&) {}},
+      {"stray arguments are skipped", {"foo", "-t", "7", "bar", "-f", "x", "baz"}, 6,
+       "Option - Time Limit = 7\n", [](Settings& s) { s.TimeLimit = 7; }},
+      {"letters after the option letter are ignored", {"-t5", "7", "-cx", "-f", "x"}, 5,
+       "Option - Time Limit = 7\nOption - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) { s.TimeLimit = 7; s.UsePB = false; }},
+      {"the value argument is not consumed", {"-t", "-c", "-f", "x"}, 4,
+       "Option - Time Limit = 0\nOption - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) { s.TimeLimit = 0; s.UsePB = false; }},
+      {"a file name beginning with '-' is also an option", {"-f", "-c"}, 2,
+       "Option - CNF Only (no PB/Optimization)\n", [](Settings& s) { s.UsePB = false; }},
+      {"trailing text after the number", {"-t", "12abc", "-S", "3.5x", "-f", "x"}, 6,
+       "Option - Time Limit = 12\nRandom Restart after # backtracks = 3.5\n",
+       [](Settings& s) { s.TimeLimit = 12; s.RandomRestart = 3.5; }},
+      {"no digits gives 0", {"-t", "abc", "-S", "abc", "-f", "x"}, 6,
+       "Option - Time Limit = 0\nRandom Restart after # backtracks = 0\n",
+       [](Settings& s) { s.TimeLimit = 0; }},
+      {"leading blanks and a sign", {"-t", "  +42", "-e", " -17", "-f", "x"}, 6,
+       "Option - Time Limit = 42\nRandomSeed = -17\n",
+       [](Settings& s) { s.TimeLimit = 42; s.RandomSeed = -17; }},
+      {"huge values clamp to the 32-bit range",
+       {"-t", "99999999999", "-e", " -99999999999", "-f", "x"}, 6,
+       "Option - Time Limit = 2147483647\nRandomSeed = -2147483648\n",
+       [](Settings& s) { s.TimeLimit = INT_MAX; s.RandomSeed = INT_MIN; }},
+      {"huge values clamp before the low 8 bits are kept",
+       {"-b", "99999999999", "-D", "99999999999", "-f", "x"}, 6,
+       "Option - BreakTies using Heur = 255\nDecision heuristic -1\n",
+       [](Settings& s) { s.BreakTies = 255; s.DecisionHeuristic = -1; }},
+      {"huge negative clamps before the low 8 bits are kept", {"-b", " -99999999999", "-f", "x"}, 4,
+       "Option - BreakTies using Heur = 0\n", [](Settings& s) { s.BreakTies = 0; }},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetForTest();
+    std::string echo;
+    EXPECT_EQ(c.fileIndex, Walk(c.args, echo));
+    EXPECT_EQ(c.echo, echo);
+    Settings want = Settings::Defaults();
+    c.edit(want);
+    ExpectSameSettings(want, Settings::Current());
+  }
+  ResetForTest();
+}
+
+TEST(OptionWalk, UsageTextIsExact) {
+  const std::string expected =
+      "flags: \n"
+      "    --------- Decision options -------- \n"
+      "    -b# (0:Fix-first, 1:Fix-last, 2:Random, \n"
+      "         3:MinPointers, 4:MaxPointers, 5: index) [def 0]\n"
+      "    -D# Decision heuristic (0:Fixed, 1:VSIDS) [def 0]\n"
+      "    -z  Initialize VSIDS decisions to 0 first [def off]\n"
+      "    -s  Flip Decision signs randomly [def off]\n"
+      "\n"
+      "    --------- PB options -------- \n"
+      "    -I  Optimization PB (default 0) [def off]\n"
+      "\n"
+      "    --------- Diagnose options -------- \n"
+      "    -G# Throw away Confl Cl after x sizes [def off]\n"
+      "    -B# Random Backtracks after # backtracks [def off]\n"
+      "\n"
+      "    --------- Random Restarts options -------- \n"
+      "    -S# Random Restart after n backtracks [def off]\n"
+      "\n"
+      "    --------- MISC options -------- \n"
+      "    -t# Time limit [def 1000]\n"
+      "    -c  CNF only, no PB/Optimization constraints [def off]\n"
+      "    -E  Summarized Output [def off]\n"
+      "    -e# Random Seed [def off]\n"
+      "    -a  Print Assignments [def off]\n"
+      "    -f  filename <required> specify file to read\n\n";
+  EXPECT_EQ(expected, UsageText());
+}
+
+// Exit statuses and streams of the built program.
+TEST(OptionWalk, ExitStatusesOfTheProgram) {
+  const std::string dir = MakeTempDir();
+  const std::string good = dir + "/good.cnf";
+  WriteFile(good, "p cnf 2 1\n1 2 0\n");
+  const std::string usage = UsageText();
+  struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // exact standard output
+    std::string err;  // exact standard error
+  };
+  const ExitCase cases[] = {
+      {"-h", {"-h"}, 1, kBanner, usage},
+      {"-h after a valid command line", {"-c", "-f", good, "-h"}, 1,
+       kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
+      {"unknown letter", {"-c", "-x", "-f", good}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n",
+       usage},
+      {"lone dash", {"-", "-f", good}, 1, kBanner, usage},
+      {"negative value read as an option", {"-D", "-1", "-f", good}, 1, kBanner + "Decision heuristic -1\n",
+       usage},
+      {"no -f", {"-c"}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
+      {"-f as the last argument", {"-f"}, 1, kBanner, usage},
+      {"value option as the last argument", {"-f", good, "-t"}, 1, kBanner, usage},
+      {"missing input file", {"-c", "-f", dir + "/missing.cnf"}, 0,
+       kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file\n", ""},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = RunDraxen(c.args);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+
+  RunResult done = RunDraxen({"-c", "-e", "1", "-f", good});
+  EXPECT_EQ(1, done.status);
+  EXPECT_NE(std::string::npos, done.out.find("Result is     : SAT\n")) << done.out;
+  EXPECT_EQ("", done.err);
+  std::remove(good.c_str());
+  rmdir(dir.c_str());
+}
