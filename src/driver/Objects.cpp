@@ -44,5 +44,5 @@ void ResetAllGlobals() {
   ResetSearchState();
   ResetOptimizeState();
   fixedStartVar = 1;
-  PiVars.clear();
+  std::vector<bool>().swap(PiVars);
 }

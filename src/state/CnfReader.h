@@ -6,7 +6,10 @@
 
 // Largest variable count a "p" line may declare: keeps the per-variable state
 // (about 200 bytes a variable) within a few GB.
-constexpr long kMaxVars = 10000000;
+#ifndef DRAXEN_MAX_VARS
+#define DRAXEN_MAX_VARS 10000000
+#endif
+constexpr long kMaxVars = DRAXEN_MAX_VARS;
 
 // Reads a DIMACS CNF file into Clauses and lays the clauses out in LitPool.
 class CnfReader {

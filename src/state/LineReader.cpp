@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-LineReader::LineReader(FILE* in) : in_(in), buffer_(1 << 20) {}
+LineReader::LineReader(FILE* in) : in_(in), buffer_(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+  end_ = std::fread(buffer_.get(), 1, kBufferSize, in_);
   pos_ = 0;
   if (end_ == 0) {
     eof_ = true;
@@ -24,7 +24,7 @@ bool LineReader::Next(std::string_view& line) {
       line = carry_;
       return true;
     }
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const void* nl = std::memchr(start, '\n', end_ - pos_);
     if (nl != nullptr) {
       std::size_t len = static_cast<const char*>(nl) - start;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,8 @@ class LineReader {
   bool Fill();
 
   FILE* in_;
-  std::vector<char> buffer_;
+  static constexpr std::size_t kBufferSize = 1 << 20;
+  std::unique_ptr<char[]> buffer_;  // uninitialised: only what fread fills is read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string carry_;

@@ -49,9 +49,10 @@ void ResetSolverState() {
   CurrentDLevel = 0;
   ConflictIndex = 0;
   ExistConflict = 0;
+  // Swapped with fresh containers so that their memory is released too.
   Vars = VarState();
-  LitPool.clear();
-  LevelVars.clear();
-  ImplQueue.clear();
-  Clauses.clear();
+  std::vector<LitNode>().swap(LitPool);
+  std::vector<std::vector<int>>().swap(LevelVars);
+  std::vector<int>().swap(ImplQueue);
+  std::vector<std::vector<int>>().swap(Clauses);
 }

@@ -1,0 +1,59 @@
+// Shared pieces of the fuzz targets.  The library is built with fatal exits
+// turned into FatalExitException, so one input that ends the run (a usage
+// error, a malformed file, an UNS proved before the search) unwinds back here.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "driver/Fatal.h"
+#include "driver/Objects.h"
+
+namespace fuzz {
+
+// A file under /tmp holding text, removed when the object goes.
+class TempFile {
+ public:
+  TempFile(const std::string& suffix, const std::string& text) {
+    char pattern[] = "/tmp/draxen-fuzz-XXXXXX";
+    int fd = mkstemp(pattern);
+    base_ = pattern;
+    if (fd >= 0) close(fd);
+    path_ = base_ + suffix;
+    if (!suffix.empty()) std::rename(base_.c_str(), path_.c_str());
+    FILE* out = std::fopen(path_.c_str(), "wb");
+    if (out != nullptr) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+  }
+  ~TempFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string base_;
+  std::string path_;
+};
+
+// Runs body; a fatal exit inside it is an expected outcome, not a finding.
+template <typename Body>
+void Guarded(Body body) {
+  try {
+    body();
+  } catch (const FatalExitException&) {
+  }
+  ResetAllGlobals();
+}
+
+// Silences standard output for the whole process (fuzzing prints nothing).
+inline void QuietStdout() {
+  static bool done = false;
+  if (!done) {
+    std::freopen("/dev/null", "w", stdout);
+    done = true;
+  }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,26 @@
+// The CNF reader and the pool build on arbitrary bytes.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "driver/Options.h"
+#include "state/CnfReader.h"
+#include "state/SolverState.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::QuietStdout();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  fuzz::Guarded([&] {
+    DecisionHeuristic = size % 2 ? 1 : 0;
+    CreateGlobalObjects();
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (in == nullptr) return;
+    InitialPoolTop = TheCnfReader->ReadCnf(in, "fuzz.cnf") + NumClauses;
+    std::fclose(in);
+    LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
+    TheCnfReader->BuildLitPool();
+    PoolTop = InitialPoolTop;
+  });
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The option walk on arbitrary argument vectors (arguments split at NUL bytes).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "driver/Options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::QuietStdout();
+  std::vector<std::string> args{"draxen"};
+  std::string current;
+  for (size_t k = 0; k < size; ++k) {
+    if (data[k] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[k]);
+    }
+  }
+  args.push_back(current);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  fuzz::Guarded([&] { ParseOptions(static_cast<int>(args.size()), argv.data()); });
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The PB reader and the preparation of the constraint store on arbitrary
+// bytes, over a formula of 12 variables.
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "pb/PBConst.h"
+#include "state/CnfReader.h"
+#include "state/SolverState.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::QuietStdout();
+  fuzz::TempFile pb(".pb", std::string(reinterpret_cast<const char*>(data), size));
+  fuzz::Guarded([&] {
+    CreateGlobalObjects();
+    std::string cnf = "p cnf 12 0\n";
+    FILE* in = fmemopen(cnf.data(), cnf.size(), "r");
+    TheCnfReader->ReadCnf(in, "fuzz.cnf");
+    std::fclose(in);
+    LevelVars.resize(13);
+    ThePBConst = new PBConst();
+    ThePBConst->SizeTables();
+    ThePBConst->readPBFile(pb.path().c_str());
+    ThePBConst->preparePBConstraints();
+    ThePBConst->findInitUnitLits(-1);
+  });
+  return 0;
+}
