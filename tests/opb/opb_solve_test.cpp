@@ -1,0 +1,561 @@
+// draxen-opb solve: answers agree with brute force and with draxen run on the
+// converted pair; the solver's output is read right in every ending (checked
+// against a stand-in solver with canned output); options, temporary files
+// and interruptions are handled.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "opb/OpbTestSupport.h"
+
+using namespace opb_test;
+
+namespace {
+
+std::int64_t OptimalSolnLine(const std::string& out, bool& found) {
+  const std::string key = "Optimal Soln  : ";
+  const std::size_t at = out.find(key);
+  found = at != std::string::npos;
+  return found ? std::stoll(out.substr(at + key.size())) : 0;
+}
+
+bool RefutedBeforeReport(const std::string& out) {
+  return out.find("Conflict on var.. ") != std::string::npos ||
+         out.find("CONFLICT... by Initial Unit Lits..") != std::string::npos ||
+         out.find("UNS Instance. PB infeasible..") != std::string::npos;
+}
+
+// Sets TMPDIR for the programs started by the test, restores it afterwards.
+class TmpDirSetting {
+ public:
+  explicit TmpDirSetting(const std::string& dir) {
+    const char* old = std::getenv("TMPDIR");
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpDirSetting() {
+    if (hadOld_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  bool hadOld_ = false;
+  std::string old_;
+};
+
+bool IsEmptyDir(const std::string& dir) { return std::filesystem::is_empty(dir); }
+
+}  // namespace
+
+// Random small instances solved through draxen-opb and, after conversion,
+// by draxen itself; both must agree with brute force. Some runs add draxen
+// options (VSIDS, binary search, restarts) to vary the search.
+TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
+  std::mt19937 rng(7);
+  const std::vector<std::vector<std::string>> flagSets = {{}, {"--max"}, {"--all-pb"}};
+  const std::vector<std::vector<std::string>> optionSets = {{}, {"-D", "1"}, {"-H"}, {"-S", "3", "-e", "5"}};
+  int outcomes[3] = {0, 0, 0};  // unsatisfiable, satisfiable, optimum
+  for (int round = 0; round < 45; ++round) {
+    const Instance inst = RandomInstance(rng);
+    const std::string text = ToOpb(inst, rng);
+    const BruteForce expected = Solve(inst);
+    const auto& flags = flagSets[static_cast<std::size_t>(round) % flagSets.size()];
+    const auto& options = optionSets[static_cast<std::size_t>(round / 3) % optionSets.size()];
+    SCOPED_TRACE("round " + std::to_string(round) + "\n" + text);
+    ScratchDir dir;
+    const std::string opb = dir.File("in.opb");
+    draxen_test::WriteFile(opb, text);
+
+    std::vector<std::string> args = {"solve"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back(opb);
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult r = RunOpb(args);
+    const Answer a = ParseAnswer(r.out);
+    EXPECT_TRUE(a.otherLines.empty()) << r.out;
+    if (!expected.feasible) {
+      ++outcomes[0];
+      EXPECT_EQ(r.status, 20) << r.out << r.err;
+      EXPECT_EQ(a.status, "UNSATISFIABLE");
+      EXPECT_FALSE(a.haveValues);
+      EXPECT_TRUE(a.objectives.empty());
+    } else if (!inst.hasObjective) {
+      ++outcomes[1];
+      EXPECT_EQ(r.status, 10) << r.out << r.err;
+      EXPECT_EQ(a.status, "SATISFIABLE");
+      EXPECT_TRUE(Feasible(inst, MaskOf(a, inst.n)));
+      EXPECT_TRUE(a.objectives.empty());
+    } else {
+      ++outcomes[2];
+      EXPECT_EQ(r.status, 30) << r.out << r.err;
+      EXPECT_EQ(a.status, "OPTIMUM FOUND");
+      ASSERT_FALSE(a.objectives.empty()) << r.out;
+      EXPECT_EQ(a.objectives.back(), expected.optimum);
+      for (std::size_t k = 1; k < a.objectives.size(); ++k)
+        EXPECT_TRUE(inst.maximise ? a.objectives[k] > a.objectives[k - 1] : a.objectives[k] < a.objectives[k - 1]);
+      const unsigned mask = MaskOf(a, inst.n);
+      EXPECT_TRUE(Feasible(inst, mask));
+      EXPECT_EQ(SumOf(inst.objective, mask), expected.optimum);
+    }
+
+    // The other side: draxen on the converted pair, its normalised optimum
+    // mapped back through the recorded scale and offset.
+    std::vector<std::string> convertArgs = {"convert"};
+    convertArgs.insert(convertArgs.end(), flags.begin(), flags.end());
+    convertArgs.push_back(opb);
+    convertArgs.push_back(dir.File("pair.cnf"));
+    ASSERT_EQ(RunOpb(convertArgs).status, 0);
+    const Pair pair = ReadPair(dir.File("pair.cnf"));
+    std::vector<std::string> draxenArgs = {"-f", dir.File("pair.cnf")};
+    if (inst.hasObjective) draxenArgs.push_back("-I");
+    draxenArgs.insert(draxenArgs.end(), options.begin(), options.end());
+    const RunResult d = draxen_test::RunDraxen(draxenArgs);
+    EXPECT_EQ(d.status, 1);
+    bool haveOptimum = false;
+    const std::int64_t normalised = OptimalSolnLine(d.out, haveOptimum);
+    if (!expected.feasible) {
+      EXPECT_TRUE(RefutedBeforeReport(d.out) || d.out.find("Result is     : UNS\n") != std::string::npos) << d.out;
+      EXPECT_FALSE(haveOptimum) << d.out;
+    } else if (!inst.hasObjective) {
+      EXPECT_NE(d.out.find("Result is     : SAT\n"), std::string::npos) << d.out;
+    } else {
+      ASSERT_TRUE(haveOptimum) << d.out;
+      EXPECT_EQ(pair.scale * normalised + pair.offset, expected.optimum) << d.out;
+    }
+  }
+  for (int count : outcomes) EXPECT_GE(count, 5);
+}
+
+// The solver's output, read in every ending: a stand-in "draxen" script
+// beside a copy of draxen-opb prints canned output and records its arguments.
+class FakeSolver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tool_ = dir_.File("draxen-opb");
+    std::filesystem::copy_file(OpbTool(), tool_);
+    chmod(tool_.c_str(), 0755);
+    const std::string script = dir_.File("draxen");
+    draxen_test::WriteFile(script,
+                           "#!/bin/sh\n"
+                           "d=$(dirname \"$0\")\n"
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/args\"\n"
+                           "sed \"s|@CNF@|$2|g\" \"$d/canned\"\n"
+                           "if [ -f \"$d/stderr\" ]; then cat \"$d/stderr\" >&2; fi\n"
+                           "if [ -f \"$d/after\" ]; then . \"$d/after\"; fi\n"
+                           "exit 1\n");
+    chmod(script.c_str(), 0755);
+    // min: 2 x1 - 3 x2 + ~x3 (normalised: 2 x1 + 3 ~x2 + ~x3, offset -3),
+    // subject to the clause x1 + x2 >= 1 of line 3.
+    withObjective_ = dir_.File("opt.opb");
+    draxen_test::WriteFile(withObjective_,
+                           "* #variable= 3 #constraint= 1\nmin: +2 x1 -3 x2 +1 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n");
+    decision_ = dir_.File("dec.opb");
+    draxen_test::WriteFile(decision_, "* #variable= 3 #constraint= 1\n* no objective\n+1 x1 +1 x2 >= 1 ;\n");
+  }
+
+  RunResult Run(const std::string& opb, const std::string& canned, const std::string& err = "",
+                const std::vector<std::string>& options = {}) {
+    draxen_test::WriteFile(dir_.File("canned"), canned);
+    if (!err.empty()) draxen_test::WriteFile(dir_.File("stderr"), err);
+    std::vector<std::string> args = {"solve", opb};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunProgram(tool_, args, 30);
+  }
+
+  std::vector<std::string> RecordedArgs() {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(dir_.File("args")));
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+  }
+
+  ScratchDir dir_;
+  std::string tool_, withObjective_, decision_;
+};
+
+namespace {
+
+// Assignments of the stand-in's problem; the value in OPB terms after "=".
+const std::string kHeader = "Variable Assignments Satisfying CNF Formula: \n";
+const std::string kA1 = kHeader + "1 2 3 \n\n";     // = -1 (normalised 2)
+const std::string kA2 = kHeader + "-1 2 3 \n\n";    // = -3 (normalised 0), the optimum
+const std::string kA3 = kHeader + "1 -2 -3 \n\n";   // = 3 (normalised 6)
+const std::string kBad = kHeader + "-1 -2 3 \n\n";  // violates line 3
+const std::string kReport = "\nFile Name     : @CNF@\n";
+
+}  // namespace
+
+TEST_F(FakeSolver, EveryEndingOfTheRun) {
+  struct Case {
+    const char* name;
+    bool objective;
+    std::string out;
+    std::string err;
+    int status;
+    const char* s;  // expected "s" text, or nullptr for an error
+    std::vector<std::int64_t> o;
+    const char* v;  // expected "v" line, or nullptr
+    const char* errText;
+  };
+  const std::vector<Case> cases = {
+      {"optimum, goal cannot move",
+       true,
+       kA3 + "SAT... Solution[0] = 6 ... New Goal[0] = 5\n" + kA1 + "SAT... Solution[0] = 2 ... New Goal[0] = 1\n" +
+           kA2 + "SAT... Best Solution[0] = 0\n\nOptimal Soln  : 0\n" + kReport + "Result is     : SAT\n" + kA2,
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {3, -1, -3},
+       "v -x1 x2 x3",
+       nullptr},
+      {"optimum, tighter goal unsatisfiable",
+       true,
+       kA3 + kA1 + "\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {3, -1},
+       "v x1 x2 x3",
+       nullptr},
+      {"optimum, tighter goal impossible at level 0",
+       true,
+       kA1 + "UNS... Goal Impossible    ... return\n\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {-1},
+       "v x1 x2 x3",
+       nullptr},
+      {"a worse solution later is no improvement",
+       true,
+       kA1 + kA3 + "\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {-1},
+       "v x1 x2 x3",
+       nullptr},
+      {"time-out after a solution",
+       true,
+       kA3 + kA1 + "\nOptimal Soln  : 2  *Search Not Complete - time out*\n" + kReport +
+           "Result is     : RES - Time out\n",
+       "",
+       10,
+       "SATISFIABLE",
+       {3, -1},
+       "v x1 x2 x3",
+       nullptr},
+      {"time-out without a solution",
+       true,
+       "\nNo optimal solution  *Search Not Complete - time out*\n" + kReport + "Result is     : RES - Time out\n",
+       "",
+       0,
+       "UNKNOWN",
+       {},
+       nullptr,
+       nullptr},
+      {"no solution",
+       true,
+       "\nNo optimal solution\n" + kReport + "Result is     : UNS\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"clash of unit clauses",
+       true,
+       "Conflict on var.. 2 N[0].. UNS... exiting!\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"conflict at level 0",
+       true,
+       "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"infeasible PB constraint",
+       false,
+       "UNS Instance. PB infeasible.. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"level-0 end after a solution",
+       true,
+       kA1 + "Conflict on var.. 2 N[0].. UNS... exiting!\n",
+       "",
+       10,
+       "SATISFIABLE",
+       {-1},
+       "v x1 x2 x3",
+       nullptr},
+      {"summary line (-E)",
+       true,
+       kA1 + kA2 + "\nOptimal Soln  : 0\nE @CNF@ UNS 0.01 0 3 4 1 0 2 5 9\n",
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {-1, -3},
+       "v -x1 x2 x3",
+       nullptr},
+      {"progress marks before the lines",
+       true,
+       "**!" + kA1 + "!|B" + kA2 + "|SAT... Best Solution[0] = 0\n\nOptimal Soln  : 0\n" + kReport +
+           "Result is     : SAT\n",
+       "",
+       30,
+       "OPTIMUM FOUND",
+       {-1, -3},
+       "v -x1 x2 x3",
+       nullptr},
+      {"decision: satisfiable",
+       false,
+       kReport + "Result is     : SAT\n" + kHeader + "1 -2 3 \n\n",
+       "",
+       10,
+       "SATISFIABLE",
+       {},
+       "v x1 -x2 x3",
+       nullptr},
+      {"decision: unsatisfiable",
+       false,
+       kReport + "Result is     : UNS\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"decision: time-out",
+       false,
+       kReport + "Result is     : RES - Time out\n",
+       "",
+       0,
+       "UNKNOWN",
+       {},
+       nullptr,
+       nullptr},
+      {"assignment violating a constraint",
+       true,
+       kBad + "\nOptimal Soln  : 1\n" + kReport + "Result is     : SAT\n",
+       "",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "violates the constraint of line 3"},
+      {"assignment out of order",
+       true,
+       kHeader + "1 3 2 \n\n" + kReport + "Result is     : SAT\n",
+       "",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "does not list the variables"},
+      {"short assignment",
+       true,
+       kHeader + "1 2 \n\n" + kReport + "Result is     : SAT\n",
+       "",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "does not list the variables"},
+      {"optimum that does not map to the best solution",
+       true,
+       kA2 + "\nOptimal Soln  : 5\n" + kReport + "Result is     : SAT\n",
+       "",
+       1,
+       nullptr,
+       {-3},
+       nullptr,
+       "normalised optimum 5"},
+      {"SAT without an assignment",
+       false,
+       kReport + "Result is     : SAT\n",
+       "",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "without printing an assignment"},
+      {"solver error",
+       true,
+       "Draxen\n",
+       "Error: instance.cnf.pb:4: something odd\n",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "something odd"},
+      {"no answer at all",
+       true,
+       "Error opening file\n",
+       "",
+       1,
+       nullptr,
+       {},
+       nullptr,
+       "ended without an answer (exit status 1); its last line: Error opening file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.File("stderr"));
+    const RunResult r = Run(c.objective ? withObjective_ : decision_, c.out, c.err);
+    const Answer a = ParseAnswer(r.out);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(a.objectives, c.o) << r.out;
+    if (c.s == nullptr) {
+      EXPECT_TRUE(a.status.empty()) << r.out;
+      EXPECT_NE(r.err.find(c.errText), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(a.status, c.s) << r.out << r.err;
+      EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    if (c.v == nullptr) {
+      EXPECT_FALSE(a.haveValues) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(std::string(c.v) + "\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// -f, -a, -I come first; the user's options follow unchanged, except -I and
+// -a (given already) ; -f, -c and -v are refused.
+TEST_F(FakeSolver, SolverArguments) {
+  const std::string canned = kA2 + "\nOptimal Soln  : 0\n" + kReport + "Result is     : SAT\n";
+  const std::string tmp = dir_.File("tmp");
+  std::filesystem::create_directory(tmp);
+  TmpDirSetting setting(tmp);
+
+  RunResult r = Run(withObjective_, canned, "", {"-t", "20", "-I", "-a", "-e", "7", "-E", "-Hx"});
+  EXPECT_EQ(r.status, 30) << r.err;
+  std::vector<std::string> args = RecordedArgs();
+  ASSERT_EQ(args.size(), 10u);
+  EXPECT_EQ(args[0], "-f");
+  EXPECT_EQ(args[1].rfind(tmp + "/draxen-opb-", 0), 0u) << args[1];
+  EXPECT_EQ(args[1].substr(args[1].size() - 13), "/instance.cnf");
+  const std::vector<std::string> rest(args.begin() + 2, args.end());
+  EXPECT_EQ(rest, (std::vector<std::string>{"-a", "-I", "-t", "20", "-e", "7", "-E", "-Hx"}));
+  EXPECT_TRUE(IsEmptyDir(tmp));  // the private directory is gone
+
+  r = Run(decision_, kReport + "Result is     : UNS\n", "", {"-I"});
+  EXPECT_EQ(r.status, 20) << r.err;
+  EXPECT_EQ(RecordedArgs().size(), 3u);  // no -I without an objective
+  EXPECT_TRUE(IsEmptyDir(tmp));
+
+  for (const char* refused : {"-f", "-c", "-v", "--max"}) {
+    SCOPED_TRACE(refused);
+    std::filesystem::remove(dir_.File("args"));
+    r = Run(withObjective_, canned, "", {refused});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(refused), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));  // the solver never ran
+  }
+  // Bad input stops before the solver runs.
+  const std::string bad = dir_.File("bad.opb");
+  draxen_test::WriteFile(bad, "* #variable= 2 #constraint= 1\n+1 x1 x2 >= 1 ;\n");
+  r = Run(bad, canned);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Error: " + bad + ":2: product term", 0), 0u) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));
+}
+
+// SIGTERM to draxen-opb while the solver runs: the solver is stopped and the
+// best solution so far is the answer, as on a time-out.
+TEST_F(FakeSolver, InterruptionGivesTheBestSolutionSoFar) {
+  draxen_test::WriteFile(dir_.File("after"), "kill -TERM $PPID\nexec sleep 20\n");
+  const auto start = std::chrono::steady_clock::now();
+  RunResult r = Run(withObjective_, kA3 + kA1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
+  const Answer a = ParseAnswer(r.out);
+  EXPECT_EQ(a.status, "SATISFIABLE");
+  EXPECT_EQ(a.objectives, (std::vector<std::int64_t>{3, -1}));
+  EXPECT_NE(r.out.find("v x1 x2 x3\n"), std::string::npos);
+
+  r = Run(withObjective_, "");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ParseAnswer(r.out).status, "UNKNOWN");
+}
+
+// A temporary directory whose name a shell would mangle: the real solver
+// still runs on the right file, nothing is executed, nothing is left.
+TEST(OpbSolve, TemporaryFilesNeedNoShell) {
+  ScratchDir dir;
+  const std::string tmp = dir.File("it's a \"dir\" $(touch pwned); `touch pwned2` & | *");
+  std::filesystem::create_directory(tmp);
+  const std::string opb = dir.File("my problem;$(touch pwned3).opb");
+  draxen_test::WriteFile(opb, "* #variable= 2 #constraint= 1\nmax: +1 x1 +1 x2 ;\n+1 x1 +1 x2 <= 1 ;\n");
+  {
+    TmpDirSetting setting(tmp);
+    const RunResult r = RunOpb({"solve", opb});
+    EXPECT_EQ(r.status, 30) << r.out << r.err;
+    EXPECT_EQ(ParseAnswer(r.out).objectives.back(), 1);
+  }
+  EXPECT_TRUE(IsEmptyDir(tmp));
+  for (const char* name : {"pwned", "pwned2", "pwned3"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
+    EXPECT_FALSE(std::filesystem::exists(name));
+  }
+}
+
+// A few small instances of the benchmark set give the manifest's answers.
+TEST(OpbSolve, BenchInstancesGiveTheManifestAnswers) {
+  const std::string bench = draxen_test::BenchDir();
+  std::ifstream manifest(bench + "/manifest.tsv");
+  if (!manifest) GTEST_SKIP() << "no benchmark set at " << bench;
+  const std::vector<std::string> chosen = {
+      "pb/knapsack-gen/knap-n17-k2-s1.cnf", "pb/knapsack-gen/knap-n19-k3-s2.cnf",
+      "pb/randpb-gen/rpb-n16-m8-s2.cnf",    "pb/randpb-gen/rpb-n14-m7-s1.cnf",
+      "pb/crafted-opt/diamond.cnf",         "pb/synccodes/sync-4_7_7.cnf",
+      "pb/synccodes/sync-2_3_0.cnf",        "pb/miplib/stein9.cnf",
+      "pb/setcover-gen/scp-e23-s17-s1.cnf",
+  };
+  std::map<std::string, std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    std::vector<std::string> cols;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      cols.push_back(line.substr(start, tab - start));
+    cols.push_back(line.substr(start));
+    rows[cols[0]] = cols;
+  }
+  for (const std::string& path : chosen) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(rows.count(path));
+    const std::vector<std::string>& row = rows[path];  // path family kind expected optimum ...
+    const RunResult r = RunOpb({"solve", bench + "/" + path.substr(0, path.size() - 4) + ".opb", "-t", "20"});
+    const Answer a = ParseAnswer(r.out);
+    if (row[3] == "OPT") {
+      EXPECT_EQ(r.status, 30) << r.err;
+      ASSERT_FALSE(a.objectives.empty());
+      EXPECT_EQ(a.objectives.back(), std::stoll(row[4]));
+    } else {
+      EXPECT_EQ(r.status, row[3] == "SAT" ? 10 : 20) << r.err;
+      EXPECT_EQ(a.status, row[3] == "SAT" ? "SATISFIABLE" : "UNSATISFIABLE");
+    }
+  }
+}

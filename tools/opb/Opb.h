@@ -1,0 +1,114 @@
+// draxen-opb: pseudo-Boolean problems in OPB form, their conversion to the
+// solver's CNF + PB file pair, and the competition-style answer of a run.
+//
+// OPB form (one statement ends with ';' and may run over several lines):
+//   * #variable= N #constraint= M        header, before the first statement
+//   * any comment                        a line whose first non-blank is '*'
+//   min: +3 x1 -2 ~x4 ;                  optional objective (or "max:")
+//   +1 x1 -2 x2 >= -1 ;                  constraints with >=, <= or =
+// A term is a signed or unsigned integer coefficient and one literal, xV or
+// ~xV with V from 1 to N. Products of literals are not accepted.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace draxen_opb {
+
+// One term: coef · lit, lit = +v for xv and -v for ~xv.
+struct Term {
+  std::int64_t coef = 0;
+  int lit = 0;
+};
+
+enum class Relation { kGE, kLE, kEQ };
+
+struct Constraint {
+  std::vector<Term> terms;
+  Relation rel = Relation::kGE;
+  std::int64_t rhs = 0;
+  long line = 0;  // line of the statement's first token
+};
+
+struct Objective {
+  bool present = false;
+  bool maximise = false;  // "max:" instead of "min:"
+  std::vector<Term> terms;
+  long line = 0;
+};
+
+struct Problem {
+  int numVars = 0;  // "#variable=" of the header
+  Objective objective;
+  std::vector<Constraint> constraints;
+};
+
+// Malformed or unsupported input; printed as "Error: <file>:<line>: <what>".
+class InputError : public std::runtime_error {
+ public:
+  InputError(long line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  long line() const { return line_; }
+
+ private:
+  long line_;
+};
+
+// Parses OPB text. Throws InputError.
+Problem ParseOpb(const std::string& text);
+
+// A complete assignment: values[v] is 1 (true) or -1 (false) for v = 1..N.
+using Assignment = std::vector<signed char>;
+
+// Value of the objective under the assignment, in the OPB file's own terms.
+std::int64_t ObjectiveValue(const Problem& problem, const Assignment& values);
+// Line of the first constraint the assignment violates, or 0 when none.
+long FirstViolatedLine(const Problem& problem, const Assignment& values);
+
+// ------------------------------------------------------------ conversion
+
+struct ConvertOptions {
+  bool objectiveAsMax = false;  // "min: f" becomes a MAX block of -f
+  bool clausesAsPB = false;     // clauses are written as PB blocks too
+};
+
+// OPB objective value = scale · trueSum + offset, trueSum being the solver's
+// normalised objective value ("Optimal Soln  : " under -I).
+struct ValueMap {
+  int scale = 1;
+  std::int64_t offset = 0;
+  std::int64_t ToOpb(std::int64_t trueSum) const { return scale * trueSum + offset; }
+};
+
+struct Conversion {
+  std::string cnfText;  // the DIMACS CNF file
+  std::string pbText;   // the ".pb" file
+  int numClauses = 0;   // clauses in cnfText
+  int numPBBlocks = 0;  // constraint blocks in pbText, objective excluded
+  bool hasObjective = false;
+  bool objectiveBlockIsMax = false;  // "# PBObj : MAX" (else MIN)
+  ValueMap valueMap;
+};
+
+// Converts a problem; sourceName only goes into comment lines. Throws
+// InputError when a constraint leaves the solver's 32-bit range.
+Conversion Convert(const Problem& problem, const ConvertOptions& options, const std::string& sourceName);
+
+// ------------------------------------------------------------ solving
+
+// Exit statuses of "draxen-opb solve".
+constexpr int kExitUnknown = 0;
+constexpr int kExitError = 1;
+constexpr int kExitSatisfiable = 10;
+constexpr int kExitUnsatisfiable = 20;
+constexpr int kExitOptimum = 30;
+
+// Runs the solver binary on the converted problem (under -I when there is an
+// objective, always with -a, then the user's options) and prints the
+// competition-style answer on standard output. Returns the exit status;
+// problems of the run are written to standard error as "Error: ..." lines.
+int SolveConverted(const Problem& problem, const Conversion& conv, const std::string& solverPath,
+                   const std::vector<std::string>& solverOptions);
+
+}  // namespace draxen_opb
