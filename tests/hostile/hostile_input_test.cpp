@@ -1,0 +1,130 @@
+// Hostile input against the built binary: every case ends with its answer or
+// with one clear "Error:" line and status 1 -- never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "support/TestSupport.h"
+
+using namespace draxen_test;
+
+namespace {
+
+enum class Expect {
+  ErrorLine,   // exactly one line starting "Error: " on stdout, status 1
+  Answer,      // a completed run: a "Result is" line, status 1
+  Message,     // status 1 and the given text somewhere in stdout + stderr
+};
+
+struct HostileCase {
+  const char* name;
+  std::string cnf;             // the CNF file's bytes
+  const char* pb;              // the .pb file's bytes, nullptr: no .pb file
+  std::vector<std::string> options;
+  Expect expect;
+  const char* text;            // Answer: the result word; Message: the text
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += s;
+  return out;
+}
+
+std::string ManyConstraintsOnOneVariable() {
+  std::string pb;
+  for (int k = 0; k < 5000; ++k) pb += "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c" + std::to_string(1 + k % 7) + "\nv2 c1\n";
+  return pb;
+}
+
+const std::string kBinaryGarbage = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x00\x10p cnf\x00\x01", 22);
+
+}  // namespace
+
+class HostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInput, AnswersOrFailsCleanly) {
+  const HostileCase& c = GetParam();
+  const std::string dir = MakeTempDir();
+  const std::string cnf = dir + "/in.cnf";
+  WriteFile(cnf, c.cnf);
+  if (c.pb != nullptr) WriteFile(cnf + ".pb", c.pb);
+  std::vector<std::string> args = c.options;
+  args.push_back("-e");
+  args.push_back("1");
+  args.push_back("-f");
+  args.push_back(cnf);
+  RunResult r = RunDraxen(args, 60);
+  ASSERT_EQ(r.status, 1) << c.name << "\n" << r.out << r.err;
+  switch (c.expect) {
+    case Expect::ErrorLine: {
+      std::regex line("(^|\n)Error: [^\n]+\n");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(r.out, m, line)) << c.name << "\n" << r.out;
+      EXPECT_EQ(r.out.find("Error: ", m.position(0) + m.length(0)), std::string::npos) << "one error line";
+      EXPECT_EQ(r.out.find("Result is"), std::string::npos);
+      break;
+    }
+    case Expect::Answer:
+      EXPECT_NE(r.out.find(std::string("Result is     : ") + c.text), std::string::npos) << c.name << "\n" << r.out;
+      break;
+    case Expect::Message:
+      EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.name << "\n" << r.out << r.err;
+      break;
+  }
+  std::remove((cnf + ".pb").c_str());
+  std::remove(cnf.c_str());
+  rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileInput,
+    ::testing::Values(
+        HostileCase{"empty", "", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"binary", kBinaryGarbage, nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"crlf", "p cnf 2 2\r\n1 2 0\r\n-1 0\r\n", nullptr, {"-c"}, Expect::Answer, "SAT"},
+        HostileCase{"vars2pow31", "p cnf 2147483648 1\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"vars2pow31m1", "p cnf 2147483647 1\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"literalAtLimit", "p cnf 3 1\n2147483647 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"literalPastLimit", "p cnf 3 1\n-2147483649 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"plusFive", "p cnf 5 1\n+5 0\n", nullptr, {"-c"}, Expect::Answer, "SAT"},
+        HostileCase{"minusMinusFive", "p cnf 5 1\n--5 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"fiveX", "p cnf 5 1\n5x 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"hugeClauseCount", "p cnf 3 99999999999\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"longToken", "p cnf 3 1\n" + Repeat("9", 100000) + " 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"missingPb", "p cnf 2 1\n1 2 0\n", nullptr, {}, Expect::Message, "Can't open File "},
+        HostileCase{"coefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483647\n", {}, Expect::Answer, "SAT"},
+        HostileCase{"coefPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483648\n", {}, Expect::ErrorLine, ""},
+        HostileCase{"negCoefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 0\n# NumCoef : 1\nv1 c-2147483648\n", {}, Expect::ErrorLine, ""},
+        HostileCase{"sumPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2147483647\nv2 c1\n", {}, Expect::ErrorLine, ""},
+        HostileCase{"goalPastLimit", "p cnf 2 0\n", "# PBType : SE\n# PBGoal : 99999999999\n# NumCoef : 1\nv1 c1\n", {}, Expect::ErrorLine, ""},
+        HostileCase{"hugeOptionValues", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"}, Expect::Answer, "SAT"},
+        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, "SAT"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(HostileInputFiles, ManyConstraintsOnOneVariable) {
+  const std::string dir = MakeTempDir();
+  const std::string cnf = dir + "/in.cnf";
+  WriteFile(cnf, "p cnf 2 1\n-2 0\n");
+  WriteFile(cnf + ".pb", ManyConstraintsOnOneVariable());
+  RunResult r = RunDraxen({"-e", "1", "-f", cnf}, 60);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Result is     : SAT"), std::string::npos) << r.out;
+}
+
+TEST(HostileInputFiles, DirectoryAsInput) {
+  const std::string dir = MakeTempDir();
+  RunResult r = RunDraxen({"-c", "-f", dir}, 60);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Error: " + dir), std::string::npos) << r.out;
+  rmdir(dir.c_str());
+}
+
+TEST(HostileInputFiles, UnreadableInputIsAnOpenError) {
+  // A path that cannot be opened for reading, whoever runs the test.
+  RunResult r = RunDraxen({"-c", "-f", "/nonexistent-dir/in.cnf"}, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Error opening file\n"), std::string::npos);
+}
