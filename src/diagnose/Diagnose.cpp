@@ -93,6 +93,10 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
   StartConflictClause();
   int pending = 0;
   for (int v : list) {
+    // A clause may repeat a variable (the reader keeps repeats that were not
+    // adjacent in the file): counting it twice would leave pending one too
+    // high, so the walk would resolve the decision itself.
+    if (Vars.VarSeenStamp[v] == stamp) continue;
     Vars.VarSeenStamp[v] = stamp;
     if (Vars.VarDLevel[v] == level)
       ++pending;
@@ -132,7 +136,8 @@ void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
   Clauses.emplace_back();
   learnSize = 0;
   for (int v : list) {
-    if (Vars.VarDLevel[v] == 0) continue;
+    if (Vars.VarDLevel[v] == 0 || Vars.VarSeenStamp[v] == backtracks) continue;
+    Vars.VarSeenStamp[v] = backtracks;  // each variable enters the clause once
     const int sign = FalseSign(v);
     Clauses.back().push_back(v * sign);
     ++learnSize;
