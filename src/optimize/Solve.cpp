@@ -196,7 +196,6 @@ class OptimizeLoop {
 void RecordBest(int value) {
   PB_CONSTRAINT& G = Objective();
   if (value == -1) value = G.trueSum;
-  if (G.isGE && G.isSE) return;
   if (G.isGE) {
     if (value > BestObjective || BestObjective == -1) BestObjective = value;
   } else if (G.isSE) {
