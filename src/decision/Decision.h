@@ -56,9 +56,9 @@ class Decision {
   std::vector<uint32_t> scoreHeap;        // max-heap of scores with a non-empty bucket
   std::vector<VarScore> varScores;        // per variable, NumVars+1 in score mode
   std::vector<int>* bucket = nullptr;     // scratch: bucket of the current operation
-  int decisionCount = 0;                  // Decide calls
+  long long decisionCount = 0;            // Decide calls (64 bits: never wraps)
   uint8_t randomDecisionsLeft = 0;        // coming decisions taken at random
-  int nextDecayAt = 2000;                 // decisionCount of the next decay
+  long long nextDecayAt = 2000;           // decisionCount of the next decay
   int decayPeriod = 2000;                 // distance between decays
   int decayPeriodStep = 10;               // growth of decayPeriod per decay
   uint32_t heapDeletions = 0;             // buckets emptied

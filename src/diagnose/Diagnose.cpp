@@ -89,7 +89,7 @@ void Diagnose::AddConflictLit(int v, int sign, bool implied) {
 }
 
 void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
-  const int stamp = backtracks;
+  const long long stamp = backtracks;
   StartConflictClause();
   int pending = 0;
   for (int v : list) {

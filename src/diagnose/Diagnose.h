@@ -41,7 +41,8 @@ class Diagnose {
   int maxLearnedSize = 0;
   int minLearnedSize = -1;
   double totalLearnedLits = 0.0;
-  int backtracks = 0;                          // Backtrack calls = current conflict stamp
+  long long backtracks = 0;                    // Backtrack calls = current conflict stamp
+                                               // (64 bits: a stamp never wraps)
   int ncrBacktracks = 0;                       // jumps over at least one level
   int ncrClause = 0;
   int ncrPB = 0;

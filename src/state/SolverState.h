@@ -45,11 +45,11 @@ struct VarState {
   std::vector<unsigned char> VarReasonKind;  // kReason* above
   std::vector<unsigned char> VarPhase;       // 1 = decide +v first, else -v
   std::vector<bool> VarInFormula;            // occurs in the CNF or PB file
-  std::vector<int> VarSeenStamp;             // conflict number of last visit
+  std::vector<long long> VarSeenStamp;       // conflict number of last visit
   std::vector<int> VarAntecedent;            // kind 1: LitPool index of the
                                              // implied literal's own node
   std::vector<std::vector<int>> VarReason;   // reason variables (all > 0)
-  std::vector<int> VarReasonStamp;           // conflict of last VarReason rebuild;
+  std::vector<long long> VarReasonStamp;     // conflict of last VarReason rebuild;
                                              // -1 = never
   std::vector<std::vector<int>> PosPointers; // LitPool indexes of pointers on +v
   std::vector<std::vector<int>> NegPointers; // LitPool indexes of pointers on -v

@@ -168,7 +168,7 @@ TEST_F(GoalOperations, RecordBestKeepsTheBestValue) {
       {"GE", {0}, 0},
       {"SE", {5, 7, 2, 4}, 2},
       {"SE", {9}, 9},
-      {"E", {5, 2}, -1},
+      {"E", {5, 2}, 5},  // an equality objective takes the maximisation branch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
