@@ -21,6 +21,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
     std::cerr << "Can't open file " << name << "\n";
     FatalExit(1);
   }
+  FileCloser closer(in);
   LineReader reader(in);
   std::string_view line;
   PatternValues values;
@@ -47,5 +48,4 @@ void Decision::ReadPiFile(const std::string& inputName) {
       PiVars[v] = true;
     }
   }
-  std::fclose(in);
 }

@@ -17,6 +17,7 @@
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
 #include "state/CnfReader.h"
+#include "state/LineReader.h"
 #include "state/SolverState.h"
 
 int RunDraxen(int argc, char** argv) {
@@ -38,8 +39,10 @@ int RunDraxen(int argc, char** argv) {
     std::cout << "Opening file " << fileName << "\n";
   }
 
-  InitialPoolTop = TheCnfReader->ReadCnf(in, fileName) + NumClauses;
-  std::fclose(in);
+  {
+    FileCloser closer(in);
+    InitialPoolTop = TheCnfReader->ReadCnf(in, fileName) + NumClauses;
+  }
   LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
   TheCnfReader->BuildLitPool();

@@ -87,6 +87,7 @@ void PBConst::readPBFile(const char* fileName) {
     std::cerr << "Can't open File " << file << "\n";
     FatalExit(1);
   }
+  FileCloser closer(in);
   pbFileName = file;
   varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
   varPosUsed.clear();
@@ -169,7 +170,6 @@ void PBConst::readPBFile(const char* fileName) {
       continue;
     }
   }
-  std::fclose(in);
   varPos.clear();
   varPos.shrink_to_fit();
   varPosUsed.clear();

@@ -7,6 +7,21 @@
 #include <string_view>
 #include <vector>
 
+// Closes a stream when it goes out of scope, also when a fatal error unwinds
+// (fuzzing builds) past the reader.
+class FileCloser {
+ public:
+  explicit FileCloser(FILE* f) : f_(f) {}
+  ~FileCloser() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  FILE* f_;
+};
+
 class LineReader {
  public:
   explicit LineReader(FILE* in);

@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "driver/Options.h"
 #include "state/CnfReader.h"
+#include "state/LineReader.h"
 #include "state/SolverState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateGlobalObjects();
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (in == nullptr) return;
-    InitialPoolTop = TheCnfReader->ReadCnf(in, "fuzz.cnf") + NumClauses;
-    std::fclose(in);
+    {
+      FileCloser closer(in);
+      InitialPoolTop = TheCnfReader->ReadCnf(in, "fuzz.cnf") + NumClauses;
+    }
     LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
     TheCnfReader->BuildLitPool();
     PoolTop = InitialPoolTop;
