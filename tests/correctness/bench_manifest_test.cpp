@@ -1,0 +1,179 @@
+// The benchmark instances of ../shared/bench (manifest.tsv), hard tier
+// excluded: CNF rows solved with -c -D 1 -S 200, PB decision rows in the
+// default mode, optimisation rows under -I. Verdicts must equal the
+// `expected` column, SAT answers are confirmed by draxen-check, and an
+// optimisation row must report its `optimum_normalised` value.
+//
+// Each run has a CPU-time limit (-t); a time-out leaves the row unchecked
+// (except that a value found by an optimisation cut short must be a real
+// solution no better than the optimum), but a shard fails when more than a
+// few of its rows time out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "correctness/Correctness.h"
+
+namespace draxen_correctness {
+namespace {
+
+struct BenchRow {
+  std::string path;
+  std::string family;
+  std::string kind;      // cnf, dec or opt
+  std::string expected;  // SAT, UNSAT or OPT
+  std::string optimumNormalised;
+};
+
+std::string ManifestPath() { return draxen_test::BenchDir() + "/manifest.tsv"; }
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The rows outside the hard tier (families ending in "-hard").
+std::vector<BenchRow> ReadManifest() {
+  std::ifstream in(ManifestPath());
+  std::vector<BenchRow> rows;
+  std::string line;
+  if (!std::getline(in, line)) return rows;
+  const std::vector<std::string> header = SplitTabs(line);
+  std::map<std::string, std::size_t> column;
+  for (std::size_t k = 0; k < header.size(); ++k) column[header[k]] = k;
+  for (const char* name : {"path", "family", "kind", "expected", "optimum_normalised"})
+    if (column.count(name) == 0) return {};
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() < header.size()) continue;
+    BenchRow row{f[column["path"]], f[column["family"]], f[column["kind"]], f[column["expected"]],
+                 f[column["optimum_normalised"]]};
+    const std::string hard = "-hard";
+    if (row.family.size() >= hard.size() && row.family.compare(row.family.size() - hard.size(), hard.size(), hard) == 0)
+      continue;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Rows of one kind are spread round-robin over a few shards so that the test
+// runner can spread them over the cores. Each shard tolerates a number of
+// time-outs: with -t 1 (the CI run) a few CNF and PB decision rows and about
+// a quarter of the optimisation rows need longer (their optimisation loop
+// runs many searches); the full sweep gives every row 20 s.
+struct BenchShard {
+  const char* kind;
+  int index;
+  int count;
+  std::size_t allowedTimeouts;      // CI run, -t 1
+  std::size_t allowedTimeoutsFull;  // DRAXEN_FULL_SWEEP=1, -t 20
+};
+
+void PrintTo(const BenchShard& s, std::ostream* os) { *os << s.kind << " " << s.index + 1 << "/" << s.count; }
+
+const BenchShard kShards[] = {{"cnf", 0, 3, 5, 2}, {"cnf", 1, 3, 5, 2}, {"cnf", 2, 3, 5, 2},
+                              {"dec", 0, 1, 5, 4}, {"opt", 0, 2, 9, 5},  {"opt", 1, 2, 9, 5}};
+
+std::vector<std::string> OptionsFor(const std::string& kind, int timeLimit) {
+  std::vector<std::string> args = {"-E", "-a", "-e", "1", "-t", std::to_string(timeLimit)};
+  if (kind == "cnf") args.insert(args.end(), {"-c", "-D", "1", "-S", "200"});
+  if (kind == "opt") args.push_back("-I");
+  return args;
+}
+
+bool IsMaximisation(const std::string& pbPath) {
+  const std::string text = ReadFileText(pbPath);
+  return Contains(text, "# PBObj : MAX");
+}
+
+class BenchManifest : public ::testing::TestWithParam<BenchShard> {};
+
+TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
+  const BenchShard& shard = GetParam();
+  const std::vector<BenchRow> all = ReadManifest();
+  if (all.empty()) GTEST_SKIP() << "no benchmark manifest at " << ManifestPath();
+  std::vector<BenchRow> rows;
+  int position = 0;
+  for (const BenchRow& row : all)
+    if (row.kind == shard.kind && position++ % shard.count == shard.index) rows.push_back(row);
+  ASSERT_FALSE(rows.empty()) << "no rows of kind " << shard.kind;
+
+  const bool full = FullSweep();
+  const int timeLimit = full ? 20 : 1;  // CPU seconds of search per run
+  const std::size_t allowedTimeouts = full ? shard.allowedTimeoutsFull : shard.allowedTimeouts;
+  Scratch scratch;
+  std::vector<std::string> timedOut;
+  for (const BenchRow& row : rows) {
+    const std::string cnf = draxen_test::BenchDir() + "/" + row.path;
+    std::vector<std::string> args = OptionsFor(row.kind, timeLimit);
+    args.insert(args.end(), {"-f", cnf});
+    const RunResult r = draxen_test::RunDraxen(args, 4 * timeLimit + 60);
+    const Answer a = ParseAnswer(r, 1 << 30);  // assignments are checked by draxen-check
+    const std::string outFile = scratch.Path("run.out");
+    auto failed = [&](const std::string& why) {
+      ADD_FAILURE() << row.path << ": " << why << "\ncommand: " << CommandLine(args) << "\noutput:\n" << r.out;
+    };
+    auto checkSolution = [&](const std::string& wantObjective) {
+      const RunResult c = RunChecker(cnf, r.out, outFile);
+      if (c.status != 0) return failed("draxen-check rejects the assignment:\n" + c.out + c.err);
+      if (!wantObjective.empty() && !Contains(c.out, "Objective value: " + wantObjective + "\n"))
+        failed("draxen-check gives another objective value:\n" + c.out);
+    };
+    if (!a.problem.empty() || a.verdict == Verdict::Error) {
+      failed("no answer (" + a.problem + ")");
+      continue;
+    }
+    if (a.verdict == Verdict::Res || a.incomplete) {
+      timedOut.push_back(row.path);
+      if (row.kind == "opt" && a.optimumLine) {
+        // Cut short: the value found so far is a real solution no better than the optimum.
+        checkSolution(std::to_string(a.optimum));
+        if (row.expected == "UNSAT") failed("a solution on an infeasible row");
+        else if (IsMaximisation(cnf + ".pb") ? a.optimum > std::stoll(row.optimumNormalised)
+                                             : a.optimum < std::stoll(row.optimumNormalised))
+          failed("value " + std::to_string(a.optimum) + " beats the optimum " + row.optimumNormalised);
+      }
+      continue;
+    }
+    if (row.kind != "opt") {
+      const std::string verdict = a.verdict == Verdict::Sat ? "SAT" : "UNSAT";
+      if (verdict != row.expected) failed("answer " + verdict + ", expected " + row.expected);
+      else if (a.verdict == Verdict::Sat) checkSolution("");
+      continue;
+    }
+    if (row.expected == "UNSAT") {
+      if (!a.early && !(a.noOptimal && !a.optimumLine)) failed("an optimum on an infeasible row");
+      continue;
+    }
+    if (a.early || !a.optimumLine) {
+      failed("no optimum reported, expected " + row.optimumNormalised);
+      continue;
+    }
+    if (std::to_string(a.optimum) != row.optimumNormalised)
+      failed("optimum " + std::to_string(a.optimum) + ", expected " + row.optimumNormalised);
+    else
+      checkSolution(row.optimumNormalised);
+  }
+  std::string list;
+  for (const std::string& path : timedOut) list += "\n  " + path;
+  EXPECT_LE(timedOut.size(), allowedTimeouts)
+      << timedOut.size() << " of " << rows.size() << " rows timed out (-t " << timeLimit << "):" << list;
+  RecordProperty("timeouts", static_cast<int>(timedOut.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BenchManifest, ::testing::ValuesIn(kShards),
+                         [](const ::testing::TestParamInfo<BenchShard>& info) {
+                           return std::string(info.param.kind) + std::to_string(info.param.index + 1) + "of" +
+                                  std::to_string(info.param.count);
+                         });
+
+}  // namespace
+}  // namespace draxen_correctness

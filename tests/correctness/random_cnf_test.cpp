@@ -1,0 +1,181 @@
+// Random small CNF formulas at the satisfiability threshold, solved by the
+// draxen binary in CNF-only mode under a table of option sets. Every SAT
+// answer's assignment must satisfy every clause; every UNS answer (also one
+// proved before the report) must agree with an exhaustive search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+
+#include "correctness/Correctness.h"
+
+namespace draxen_correctness {
+namespace {
+
+Clause RandomClause(std::mt19937& rng, int numVars, int length, bool distinctVars) {
+  Clause c;
+  while (static_cast<int>(c.size()) < length) {
+    const int lit = RandomLit(rng, numVars);
+    bool clash = false;
+    for (int other : c) clash = clash || std::abs(other) == std::abs(lit);
+    if (distinctVars && clash) continue;
+    c.push_back(lit);
+  }
+  return c;
+}
+
+// Adds random clauses until the formula has no model left; then keeps the last
+// clause and maybe a few more (unsatisfiable) or drops it and maybe a few
+// before it (satisfiable), so that both answers are about equally common and
+// the formulas are as hard as their size allows.
+Problem ThresholdCnf(std::mt19937& rng) {
+  Problem p;
+  const int n = Uniform(rng, 5, 20);
+  const int kmax = Uniform(rng, 2, 5);
+  const int kmin = Chance(rng, 0.15) ? 1 : Uniform(rng, 2, kmax);
+  const bool distinct = Chance(rng, 0.8);  // else repeated literals and tautologies occur
+  std::vector<Assignment> alive(std::size_t{1} << n);
+  std::iota(alive.begin(), alive.end(), Assignment{0});
+  for (int guard = 0; guard < 5000 && !alive.empty(); ++guard) {
+    p.clauses.push_back(RandomClause(rng, n, Uniform(rng, kmin, kmax), distinct));
+    const Clause& c = p.clauses.back();
+    std::size_t kept = 0;
+    for (Assignment a : alive)
+      if (ClauseSatisfied(c, a)) alive[kept++] = a;
+    alive.resize(kept);
+  }
+  if (Chance(rng, 0.5)) {
+    for (int drop = Uniform(rng, 1, 3); drop > 0 && !p.clauses.empty(); --drop) p.clauses.pop_back();
+  } else {
+    for (int extra = Uniform(rng, 0, 2); extra > 0; --extra)
+      p.clauses.push_back(RandomClause(rng, n, Uniform(rng, kmin, kmax), distinct));
+  }
+  if (Chance(rng, 0.5)) std::shuffle(p.clauses.begin(), p.clauses.end(), rng);
+  p.numVars = n;
+  if (n <= 14 && Chance(rng, 0.2)) p.numVars = n + Uniform(rng, 1, 3);  // variables in no clause
+  return p;
+}
+
+struct CnfOptionSet {
+  const char* name;
+  std::vector<std::string> options;
+  unsigned seedBase;
+};
+
+// Each set gets its own formulas (seedBase) and passes its own -e seeds.
+const CnfOptionSet kOptionSets[] = {
+    {"FixedOrder", {"-D", "0"}, 1000},
+    {"Vsids", {"-D", "1"}, 2000},
+    {"VsidsTie0", {"-D", "1", "-b", "0"}, 3000},
+    {"VsidsTie1", {"-D", "1", "-b", "1"}, 4000},
+    {"VsidsTie2", {"-D", "1", "-b", "2"}, 5000},
+    {"VsidsTie3", {"-D", "1", "-b", "3"}, 6000},
+    {"VsidsTie4", {"-D", "1", "-b", "4"}, 7000},
+    {"VsidsTie5", {"-D", "1", "-b", "5"}, 8000},
+    {"FixedRestarts", {"-D", "0", "-S", "5"}, 9000},
+    {"VsidsRestarts", {"-D", "1", "-S", "5"}, 10000},
+    {"FixedRandomBacktracks", {"-D", "0", "-B", "7"}, 11000},
+    {"VsidsRandomBacktracks", {"-D", "1", "-B", "7"}, 12000},
+    {"FixedShortLearned", {"-D", "0", "-G", "3"}, 13000},
+    {"VsidsShortLearned", {"-D", "1", "-G", "3"}, 14000},
+    {"VsidsWeights", {"-D", "1", "-w"}, 15000},
+    {"VsidsFlipping", {"-D", "1", "-s"}, 16000},
+    {"VsidsZeroFirst", {"-D", "1", "-z"}, 17000},
+    {"FixedZeroFirst", {"-D", "0", "-z"}, 18000},
+    {"VsidsEverything", {"-D", "1", "-b", "2", "-S", "5", "-B", "7", "-G", "3", "-w", "-s"}, 19000},
+    {"FixedEverything", {"-D", "0", "-S", "0.5", "-B", "3", "-G", "2", "-z"}, 20000},
+    {"VsidsRestartsTie3Weights", {"-D", "1", "-b", "3", "-S", "2", "-w", "-z"}, 21000},
+};
+
+void PrintTo(const CnfOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }
+
+class RandomCnf : public ::testing::TestWithParam<CnfOptionSet> {};
+
+TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
+  const CnfOptionSet& set = GetParam();
+  const int count = FullSweep() ? 600 : 40;
+  const int checkerRuns = 3;  // SAT answers also confirmed by draxen-check
+  Scratch scratch;
+  const bool mayCycle = MayCycle(set.options);
+  int sat = 0, uns = 0, early = 0, checked = 0, failures = 0, cycled = 0;
+  for (int i = 0; i < count && failures < 3; ++i) {
+    const unsigned seed = set.seedBase + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    const Problem p = ThresholdCnf(rng);
+    const std::string name = "f" + std::to_string(seed);
+    const std::string cnf = WriteProblem(scratch, name, p, &rng);
+    std::vector<std::string> args = {"-E", "-a", "-c", "-e", std::to_string(seed)};
+    args.insert(args.end(), set.options.begin(), set.options.end());
+    if (mayCycle) args.insert(args.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
+    args.insert(args.end(), {"-f", cnf});
+    const RunResult r = draxen_test::RunDraxen(args, 60);
+    const Answer a = ParseAnswer(r, p.numVars);
+    const Exhaustive truth = EvaluateAll(p);
+
+    std::string failure;
+    if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
+      ++cycled;
+    } else if (!a.problem.empty() || a.verdict == Verdict::Error || a.verdict == Verdict::Res) {
+      failure = "no answer (" + a.problem + ", verdict " + VerdictName(a.verdict) + ")";
+    } else if (a.verdict == Verdict::Sat) {
+      ++sat;
+      if (a.assignments.empty()) failure = "SAT without an assignment";
+      else if (std::string v = FirstViolation(p, a.assignments.back()); !v.empty())
+        failure = "SAT, but the printed assignment leaves " + v;
+      else if (!truth.Satisfiable()) failure = "SAT on an unsatisfiable formula";
+      else if (checked < checkerRuns) {
+        ++checked;
+        const RunResult c = RunChecker(cnf, r.out);
+        if (c.status != 0 || !Contains(c.out, "OK: all " + std::to_string(p.clauses.size()) + " clauses"))
+          failure = "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
+      }
+    } else {
+      ++uns;
+      early += a.early ? 1 : 0;
+      if (truth.Satisfiable())
+        failure = "UNS, but the formula has " + std::to_string(truth.solutions) + " models";
+    }
+    if (!failure.empty()) {
+      ++failures;
+      scratch.Keep();
+      ADD_FAILURE() << failure << "\ncommand: " << CommandLine(args) << "\nfile " << cnf << ":\n"
+                    << ReadFileText(cnf) << "output:\n" << r.out;
+    }
+  }
+  EXPECT_LE(cycled, count / 10) << "too many runs without an answer";
+  // The generator is meant to give both answers often.
+  EXPECT_GE(sat, count / 5) << "too few satisfiable formulas";
+  EXPECT_GE(uns, count / 5) << "too few unsatisfiable formulas";
+  RecordProperty("sat", sat);
+  RecordProperty("uns", uns);
+  RecordProperty("early_uns", early);
+  RecordProperty("cycled", cycled);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnf, ::testing::ValuesIn(kOptionSets),
+                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) { return std::string(info.param.name); });
+
+// The reader keeps a literal that a clause repeats with another literal in
+// between; when such a clause is the conflict, its variable must count once in
+// conflict analysis. Found by the random formulas under -D 1 -s: the learned
+// clause got two literals of the conflict level, the jump level stayed -1 and
+// the search wrote below the start of its table of levels (a crash or silent
+// memory corruption; the sanitizer build reports it on every seed listed).
+TEST(RandomCnfRegression, ConflictOnAClauseWithARepeatedLiteral) {
+  Problem p;
+  p.numVars = 8;
+  p.clauses = {{-6, 5}, {-2, 5}, {4, 7}, {-4, 2}, {2, -3}, {-1}, {-3, 1, -3}, {5, -8}, {5, -7}};
+  Scratch scratch;
+  const std::string cnf = WriteProblem(scratch, "repeat", p);
+  for (int seed : {4, 5, 6, 7, 17, 24, 28, 29, 30, 33, 37}) {
+    const std::vector<std::string> args = {"-E", "-a", "-c", "-D", "1", "-s", "-e", std::to_string(seed), "-f", cnf};
+    const RunResult r = draxen_test::RunDraxen(args, 60);
+    const Answer a = ParseAnswer(r, p.numVars);
+    ASSERT_TRUE(a.problem.empty() && a.verdict == Verdict::Sat && !a.assignments.empty())
+        << CommandLine(args) << "\n" << a.problem << "\n" << r.out << r.err;
+    EXPECT_EQ(FirstViolation(p, a.assignments.back()), "") << CommandLine(args);
+  }
+}
+
+}  // namespace
+}  // namespace draxen_correctness

@@ -1,0 +1,146 @@
+// Random small CNF + PB problems (GE, SE and E blocks with mixed-sign
+// coefficients and repeated variables), solved by the draxen binary in its
+// default mode under a table of option sets. Every answer is compared with an
+// exhaustive search; every SAT answer's assignment must satisfy every clause
+// and every PB block as written in the file.
+#include <gtest/gtest.h>
+
+#include "correctness/Correctness.h"
+
+namespace draxen_correctness {
+namespace {
+
+// A random clause that the planted assignment satisfies with probability `keep`.
+Clause PlantedClause(std::mt19937& rng, int numVars, Assignment planted, double keep) {
+  const int length = std::min(numVars, Uniform(rng, 1, 4) == 1 ? 1 : Uniform(rng, 2, 3));
+  Clause c;
+  while (static_cast<int>(c.size()) < length) {
+    const int lit = RandomLit(rng, numVars);
+    bool clash = false;
+    for (int other : c) clash = clash || std::abs(other) == std::abs(lit);
+    if (!clash) c.push_back(lit);
+  }
+  if (!ClauseSatisfied(c, planted) && Chance(rng, keep)) c[0] = -c[0];
+  return c;
+}
+
+// A PB block around the planted assignment: its goal is the planted sum moved
+// a little, mostly in the direction that keeps the planted assignment a model.
+PBBlock PlantedBlock(std::mt19937& rng, int numVars, Assignment planted) {
+  PBBlock b;
+  const int type = Uniform(rng, 0, 2);
+  b.type = type == 0 ? PBType::GE : type == 1 ? PBType::SE : PBType::E;
+  if (Chance(rng, 0.04)) {  // a block without terms: its sum is 0
+    b.goal = Uniform(rng, -1, 1);
+    return b;
+  }
+  const int count = Uniform(rng, 1, std::min(8, numVars + 2));
+  const bool large = Chance(rng, 0.3);
+  b.terms = RandomTerms(rng, numVars, count, large ? -20 : -6, large ? 20 : 6, 0.25);
+  const long long s = RawSum(b, planted);
+  const int slack = Uniform(rng, 0, 3);
+  const int against = Chance(rng, 0.25) ? Uniform(rng, 1, 3) : 0;
+  switch (b.type) {
+    case PBType::GE: b.goal = s - slack + against; break;
+    case PBType::SE: b.goal = s + slack - against; break;
+    case PBType::E: b.goal = s + (Chance(rng, 0.2) ? (Chance(rng, 0.5) ? 1 : -1) : 0); break;
+  }
+  return b;
+}
+
+Problem RandomPBProblem(std::mt19937& rng) {
+  Problem p;
+  p.numVars = Uniform(rng, 3, 12);
+  const Assignment planted = RandomAssignment(rng, p.numVars);
+  for (int m = Uniform(rng, 0, p.numVars); m > 0; --m) p.clauses.push_back(PlantedClause(rng, p.numVars, planted, 0.85));
+  for (int k = Uniform(rng, 1, 4); k > 0; --k) p.blocks.push_back(PlantedBlock(rng, p.numVars, planted));
+  return p;
+}
+
+struct PBOptionSet {
+  const char* name;
+  std::vector<std::string> options;
+  unsigned seedBase;
+};
+
+void PrintTo(const PBOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }
+
+const PBOptionSet kOptionSets[] = {
+    {"Default", {}, 100000},
+    {"Vsids", {"-D", "1"}, 101000},
+    {"VsidsRestartsRandomTies", {"-D", "1", "-b", "2", "-S", "5"}, 102000},
+    {"FixedBacktracksShortLearned", {"-D", "0", "-B", "7", "-G", "3"}, 103000},
+    {"VsidsWeightsFlipping", {"-D", "1", "-w", "-s"}, 104000},
+    {"FixedZeroFirstRestarts", {"-D", "0", "-z", "-S", "3"}, 105000},
+    {"VsidsMinPointers", {"-D", "1", "-b", "3", "-G", "4"}, 106000},
+    {"VsidsEverything", {"-D", "1", "-b", "4", "-S", "3", "-B", "5", "-G", "3", "-w", "-s", "-z"}, 107000},
+};
+
+class RandomPB : public ::testing::TestWithParam<PBOptionSet> {};
+
+TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
+  const PBOptionSet& set = GetParam();
+  const int count = FullSweep() ? 500 : 40;
+  const int checkerRuns = 3;
+  Scratch scratch;
+  const bool mayCycle = MayCycle(set.options);
+  int sat = 0, uns = 0, early = 0, checked = 0, failures = 0, cycled = 0;
+  for (int i = 0; i < count && failures < 3; ++i) {
+    const unsigned seed = set.seedBase + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    const Problem p = RandomPBProblem(rng);
+    const std::string cnf = WriteProblem(scratch, "p" + std::to_string(seed), p);
+    std::vector<std::string> args = {"-E", "-a", "-e", std::to_string(seed)};
+    args.insert(args.end(), set.options.begin(), set.options.end());
+    if (mayCycle) args.insert(args.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
+    args.insert(args.end(), {"-f", cnf});
+    const RunResult r = draxen_test::RunDraxen(args, 60);
+    const Answer a = ParseAnswer(r, p.numVars);
+    const Exhaustive truth = EvaluateAll(p);
+
+    std::string failure;
+    if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
+      ++cycled;
+    } else if (!a.problem.empty() || a.verdict == Verdict::Error || a.verdict == Verdict::Res) {
+      failure = "no answer (" + a.problem + ", verdict " + VerdictName(a.verdict) + ")";
+    } else if (a.verdict == Verdict::Sat) {
+      ++sat;
+      if (a.assignments.empty()) failure = "SAT without an assignment";
+      else if (std::string v = FirstViolation(p, a.assignments.back()); !v.empty())
+        failure = "SAT, but the printed assignment leaves " + v;
+      else if (checked < checkerRuns) {
+        ++checked;
+        const RunResult c = RunChecker(cnf, r.out);
+        const std::string ok = "OK: all " + std::to_string(p.clauses.size()) + " clauses and " +
+                               std::to_string(p.blocks.size()) + " PB constraints satisfied";
+        if (c.status != 0 || !Contains(c.out, ok))
+          failure = "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
+      }
+    } else {
+      ++uns;
+      early += a.early ? 1 : 0;
+      if (truth.Satisfiable()) failure = "UNS, but the problem has " + std::to_string(truth.solutions) + " models";
+    }
+    if (!failure.empty()) {
+      ++failures;
+      scratch.Keep();
+      ADD_FAILURE() << failure << "\ncommand: " << CommandLine(args) << "\nfile " << cnf << ":\n"
+                    << ReadFileText(cnf) << "file " << cnf << ".pb:\n"
+                    << ReadFileText(cnf + ".pb") << "output:\n"
+                    << r.out;
+    }
+  }
+  EXPECT_LE(cycled, count / 10) << "too many runs without an answer";
+  EXPECT_GE(sat, count / 5) << "too few satisfiable problems";
+  EXPECT_GE(uns, count / 5) << "too few unsatisfiable problems";
+  RecordProperty("sat", sat);
+  RecordProperty("uns", uns);
+  RecordProperty("early_uns", early);
+  RecordProperty("cycled", cycled);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, RandomPB, ::testing::ValuesIn(kOptionSets),
+                         [](const ::testing::TestParamInfo<PBOptionSet>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace draxen_correctness
