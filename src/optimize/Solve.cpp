@@ -194,6 +194,7 @@ class OptimizeLoop {
 }  // namespace
 
 void RecordBest(int value) {
+  if (ThePBConst == nullptr || ThePBConst->objIndex < 0) return;  // no objective
   PB_CONSTRAINT& G = Objective();
   if (value == -1) value = G.trueSum;
   if (G.isGE) {

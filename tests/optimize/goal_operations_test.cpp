@@ -38,7 +38,7 @@ class GoalOperations : public testing::Test {
   }
   // The objective 4 x1 + 3 x2 + 2 x3 + x4 (totalSum 10) of the given kind.
   static std::string Objective(const std::string& type, int goal) {
-    const std::string obj = type == "GE" ? "# PBObj : MAX\n" : (type == "SE" ? "# PBObj : MIN\n" : "");
+    const std::string obj = type == "GE" ? "# PBObj : MAX\n" : "# PBObj : MIN\n";
     return "# PBType : " + type + "\n" + obj + "# PBGoal : " + std::to_string(goal) +
            "\n# NumCoef : 4\nv1 c4\nv2 c3\nv3 c2\nv4 c1\n";
   }
