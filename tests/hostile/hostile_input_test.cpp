@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "support/TestSupport.h"
 
@@ -60,10 +59,12 @@ TEST_P(HostileInput, AnswersOrFailsCleanly) {
   ASSERT_EQ(r.status, 1) << c.name << "\n" << r.out << r.err;
   switch (c.expect) {
     case Expect::ErrorLine: {
-      std::regex line("(^|\n)Error: [^\n]+\n");
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(r.out, m, line)) << c.name << "\n" << r.out;
-      EXPECT_EQ(r.out.find("Error: ", m.position(0) + m.length(0)), std::string::npos) << "one error line";
+      // Exactly one line that starts with "Error: " and ends with a newline.
+      std::size_t at = r.out.rfind("\nError: ");
+      ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.out;
+      ++at;
+      EXPECT_NE(r.out.find('\n', at), std::string::npos) << "the error line ends with a newline";
+      EXPECT_EQ(r.out.find("\nError: "), at - 1) << "one error line";
       EXPECT_EQ(r.out.find("Result is"), std::string::npos);
       break;
     }
