@@ -26,6 +26,9 @@ struct HostileCase {
   const char* text;            // Answer: the result word; Message: the text
 };
 
+// Printed by name: the default printer would dump the struct's padding bytes.
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int k = 0; k < n; ++k) out += s;
