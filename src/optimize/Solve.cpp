@@ -8,6 +8,7 @@
 #include "optimize/Solve.h"
 
 #include <iostream>
+#include <memory>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
@@ -231,7 +232,9 @@ void RebuildForNewGoal(bool dropLearned) {
 
 int Solve(double& searchTime) {
   const bool optimizing = IncrementalPB && UsePB;
-  OptimizeLoop* loop = optimizing ? new OptimizeLoop() : nullptr;
+  // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
+  std::unique_ptr<OptimizeLoop> loop;
+  if (optimizing) loop = std::make_unique<OptimizeLoop>();
 
   TheDeduction->SetupUnitClauses();
   if (TheDeduction->Deduce() == 1) {
@@ -245,10 +248,7 @@ int Solve(double& searchTime) {
     bool searched = true;
     int result = 2;
     if (optimizing && GoalBoundCheck && loop->GoalUnreachable()) {
-      if (!BinarySearch) {
-        delete loop;
-        return 2;
-      }
+      if (!BinarySearch) return 2;
       // Under binary search an unreachable goal is a failed attempt that
       // learned nothing: the search between it and the best solution goes on.
       FlushQueue();
@@ -260,16 +260,10 @@ int Solve(double& searchTime) {
       TheTimer->Elapsed(1);
       result = SearchLoop();
       searchTime += TheTimer->Elapsed(2);
-      if (searchTime > static_cast<double>(TimeLimit)) {
-        delete loop;
-        return 3;
-      }
+      if (searchTime > static_cast<double>(TimeLimit)) return 3;
     }
     if (!optimizing) return result;
     const int next = result == 1 ? loop->AfterSolution() : loop->AfterFailure();
-    if (next != 0) {
-      delete loop;
-      return next;
-    }
+    if (next != 0) return next;
   }
 }
