@@ -99,7 +99,7 @@ bool Diagnose::BacktrackToLevel(int level) {
   return true;
 }
 
-int Diagnose::RandomBacktrackLevel(const std::vector<int>& clause, int jump) {
+int Diagnose::RandomBacktrackLevel(ClauseRef clause, int jump) {
   std::vector<int> candidates;
   for (int lit : clause) {
     const int l = Vars.VarDLevel[LitVar(lit)];

@@ -1,6 +1,8 @@
 // Conflict analysis (first unique implication point) and clause learning.
 #include "diagnose/Diagnose.h"
 
+#include <algorithm>
+#include <climits>
 #include <iostream>
 
 #include "decision/Decision.h"
@@ -72,13 +74,13 @@ void Diagnose::UpdateVarGetDLevelInfo(int v) {
 }
 
 void Diagnose::StartConflictClause() {
-  Clauses.emplace_back();
+  Clauses.StartClause();
   learnSize = 0;
 }
 
 void Diagnose::AddConflictLit(int v, int sign, bool implied) {
   if (Vars.VarDLevel[v] == 0) return;
-  Clauses.back().push_back(v * sign);
+  Clauses.PushLiteral(v * sign);
   ++learnSize;
   if (implied) {
     impliedSign = static_cast<int8_t>(sign);
@@ -133,13 +135,13 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
 }
 
 void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
-  Clauses.emplace_back();
+  Clauses.StartClause();
   learnSize = 0;
   for (int v : list) {
     if (Vars.VarDLevel[v] == 0 || Vars.VarSeenStamp[v] == backtracks) continue;
     Vars.VarSeenStamp[v] = backtracks;  // each variable enters the clause once
     const int sign = FalseSign(v);
-    Clauses.back().push_back(v * sign);
+    Clauses.PushLiteral(v * sign);
     ++learnSize;
     if (Vars.VarDLevel[v] == level) {
       ImpliedV = v;
@@ -152,7 +154,7 @@ void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
 }
 
 int Diagnose::AddConflictClause(int level) {
-  const std::vector<int>& c = Clauses.back();
+  ClauseRef c = Clauses.back();
   // Jump level: the highest level among the literals below the conflict level.
   int atOrAbove = 0;
   int below = 0;
@@ -175,11 +177,24 @@ int Diagnose::AddConflictClause(int level) {
     return learnSize;
   }
 
+  // Without rebuilds the pool is the only copy a learned clause needs: the
+  // list keeps just the newest one (random backtracks read it).
+  if (!keepLearnedClauses && Clauses.size() >= static_cast<std::size_t>(NumInputClauses) + 2) {
+    Clauses.EraseBeforeLast();
+    c = Clauses.back();  // its literals moved
+  }
+
   const int top = PoolTop;
-  LitPool.resize(static_cast<std::size_t>(top) + learnSize + 2, LitNode{0, 0, false});
+  const std::size_t needed = static_cast<std::size_t>(top) + learnSize + 2;
+  if (needed > static_cast<std::size_t>(INT_MAX)) {
+    std::cout << "Error: the literal pool is full (" << INT_MAX << " nodes); no room for a learned clause\n";
+    FatalExit(1);
+  }
+  if (needed > LitPool.capacity()) LitPool.reserve(std::max(needed, LitPool.capacity() + LitPool.capacity() / 2));
+  LitPool.resize(needed, LitNode{0, 0, false});
   for (int lit : c) {
     ++PoolTop;
-    LitPool[PoolTop] = LitNode{LitVar(lit), LitSign(lit), false};
+    LitPool[PoolTop] = NodeOf(lit);
   }
   if (DecisionHeuristic == 1) {
     int8_t w = 1;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/ClauseStore.h"
+
 class Diagnose {
  public:
   Diagnose();
@@ -14,7 +16,7 @@ class Diagnose {
   bool Backtrack();
   void UndoLevel(int level);
   bool BacktrackToLevel(int level);
-  int RandomBacktrackLevel(const std::vector<int>& clause, int jump);
+  int RandomBacktrackLevel(ClauseRef clause, int jump);
   void PrintLearnStats();
 
   void FindConflictClause();
@@ -29,6 +31,8 @@ class Diagnose {
   void AddConflictLit(int v, int sign, bool implied);
   int AddConflictClause(int level);
 
+  bool keepLearnedClauses = true;              // false: Clauses keeps only the newest
+                                               // learned clause (no rebuild will need them)
   int learnSize = 0;                           // literals of the clause being built
   std::vector<int> discardedReason;            // discarded clause's variables but ImpliedV
   std::vector<std::vector<int>> conflClVars;   // the conflict's variables: last list

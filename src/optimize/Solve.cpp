@@ -210,9 +210,8 @@ void RebuildForNewGoal(bool dropLearned) {
   FlushQueue();
   ++RestartCount;
   if (dropLearned && Clauses.size() > static_cast<std::size_t>(NumInputClauses))
-    Clauses.resize(static_cast<std::size_t>(NumInputClauses));
-  long long nodes = 0;
-  for (const std::vector<int>& c : Clauses) nodes += static_cast<long long>(c.size()) + 1;
+    Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
+  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
   InitialPoolTop = static_cast<int>(nodes);
   for (int level = CurrentDLevel; level >= 0; --level) TheDiagnose->UndoLevel(level);
   for (int v = 1; v <= NumVars; ++v) {
@@ -235,6 +234,8 @@ int Solve(double& searchTime) {
   // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
   std::unique_ptr<OptimizeLoop> loop;
   if (optimizing) loop = std::make_unique<OptimizeLoop>();
+  // Only the optimisation loop reads learned clauses back from the list.
+  TheDiagnose->keepLearnedClauses = optimizing;
 
   TheDeduction->SetupUnitClauses();
   if (TheDeduction->Deduce() == 1) {

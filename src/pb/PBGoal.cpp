@@ -58,7 +58,7 @@ int PBConst::objectiveLowerBound() {
   const int n = NumVarsAtSizing;
   std::vector<bool> chosen(2 * static_cast<std::size_t>(n) + 1, false);
   std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
-  for (const std::vector<int>& clause : Clauses) {
+  for (ClauseRef clause : Clauses) {
     int bestCost = -1;
     int bestCode = 0;
     bool dropped = false;

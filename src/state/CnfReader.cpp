@@ -12,7 +12,7 @@
 #include "state/LineReader.h"
 #include "state/SolverState.h"
 
-bool ClauseBefore(const std::vector<int>& a, const std::vector<int>& b) {
+bool ClauseBefore(ClauseRef a, ClauseRef b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t k = 0; k < n; ++k) {
     const int x = a[k], y = b[k];
@@ -30,7 +30,7 @@ namespace {
 // clause order: literal code 2 * var + (positive ? 1 : 0), and for a missing
 // second literal a code above every real one (a prefix goes first).  Most
 // comparisons are settled by the keys without touching the clauses.
-uint64_t ClauseKey(const std::vector<int>& c) {
+uint64_t ClauseKey(ClauseRef c) {
   auto code = [](int lit) { return static_cast<uint64_t>(LitVar(lit)) * 2 + (lit > 0 ? 1 : 0); };
   const uint64_t missing = (uint64_t{1} << 25) - 1;  // above 2 * kMaxVars + 1
   const uint64_t first = c.empty() ? missing : code(c[0]);
@@ -45,14 +45,23 @@ void SortAndDeduplicate() {
     if (a.first != b.first) return a.first > b.first;
     return ClauseBefore(Clauses[a.second], Clauses[b.second]);
   });
-  std::vector<std::vector<int>> sorted;
-  sorted.reserve(Clauses.size());
+  std::vector<uint32_t> kept;
+  kept.reserve(order.size());
   for (const auto& entry : order) {
-    std::vector<int>& c = Clauses[entry.second];
-    if (!sorted.empty() && sorted.back() == c) continue;
-    sorted.push_back(std::move(c));
+    if (!kept.empty() && Clauses[kept.back()] == Clauses[entry.second]) continue;
+    kept.push_back(entry.second);
   }
-  Clauses.swap(sorted);
+  std::vector<std::pair<uint64_t, uint32_t>>().swap(order);
+  Clauses.Permute(kept);
+}
+
+// Removes adjacent repeats from the clause just completed and orders its
+// literals by variable.
+void NormalizeLastClause() {
+  int* begin = Clauses.LastBegin();
+  int* end = std::unique(begin, Clauses.LastEnd());
+  std::sort(begin, end, [](int a, int b) { return LitVar(a) < LitVar(b); });
+  Clauses.ShrinkLast(static_cast<std::size_t>(end - begin));
 }
 
 bool IsPercentLine(std::string_view line) {
@@ -116,6 +125,7 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
       if (token.empty()) break;
       if (token[0] == '0') {
         // Ends the open clause; a 0 with no open clause closes nothing.
+        if (inClause) NormalizeLastClause();
         inClause = false;
         continue;
       }
@@ -127,14 +137,14 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
         InputError(name, lineNo, "literal " + std::string(token.substr(0, 40)) +
                                      " outside the " + std::to_string(NumVars) + " variables of the \"p\" line");
       if (!inClause) {
-        Clauses.emplace_back();
+        Clauses.StartClause();
         inClause = true;
         clauseLine = lineNo;
       }
       if (static_cast<long long>(NumLiterals) + static_cast<long long>(Clauses.size()) >= literalBudget)
         InputError(name, lineNo, "too many literals for the literal pool");
       const int lit = static_cast<int>(value);
-      Clauses.back().push_back(lit);
+      Clauses.PushLiteral(lit);
       ++NumLiterals;
       Vars.VarInFormula[LitVar(lit)] = true;
     }
@@ -144,10 +154,6 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
   // An empty file has no line to name: the end of input is on line 1.
   if (!sawProblemLine) InputError(name, std::max(1L, reader.LineNumber()), "no \"p cnf\" line");
 
-  for (std::vector<int>& clause : Clauses) {
-    clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
-    std::sort(clause.begin(), clause.end(), [](int a, int b) { return LitVar(a) < LitVar(b); });
-  }
   if (!Clauses.empty()) SortAndDeduplicate();
   if (!SummarizedOutput)
     std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
@@ -157,15 +163,15 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
 
 void CnfReader::BuildLitPool() {
   int index = 1;
-  for (auto it = Clauses.rbegin(); it != Clauses.rend(); ++it) {
-    const std::vector<int>& clause = *it;
+  for (std::size_t c = Clauses.size(); c-- > 0;) {
+    const ClauseRef clause = Clauses[c];
     const std::size_t n = clause.size();
     int8_t weight = 1;
     if (ConflictClauseWeights) weight = n <= 5 ? 32 : (n <= 15 ? 16 : 1);
     for (std::size_t k = 0; k < n; ++k) {
       const int lit = clause[k];
       if (DecisionHeuristic == 1) TheDecision->AddLiteralScore(lit, weight);
-      LitPool[index] = LitNode{LitVar(lit), LitSign(lit), false};
+      LitPool[index] = NodeOf(lit);
       if (k == 0 || k + 1 == n) {
         TheDeduction->AddPointer(LitVar(lit), LitSign(lit), index);
         TheDeduction->pointers += 1;

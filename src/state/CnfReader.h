@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "state/ClauseStore.h"
+
 // Largest variable count a "p" line may declare: keeps the per-variable state
 // (about 200 bytes a variable) within a few GB.
 #ifndef DRAXEN_MAX_VARS
 #define DRAXEN_MAX_VARS 10000000
 #endif
 constexpr long kMaxVars = DRAXEN_MAX_VARS;
+static_assert(kMaxVars < (1L << 24), "clause sort keys and pool nodes hold variables below 2^24");
 
 // Reads a DIMACS CNF file into Clauses and lays the clauses out in LitPool.
 class CnfReader {
@@ -25,4 +28,4 @@ class CnfReader {
 };
 
 // Clause order of the canonical clause list: true when a goes before b.
-bool ClauseBefore(const std::vector<int>& a, const std::vector<int>& b);
+bool ClauseBefore(ClauseRef a, ClauseRef b);

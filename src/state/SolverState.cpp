@@ -16,7 +16,7 @@ VarState Vars;
 std::vector<LitNode> LitPool;
 std::vector<std::vector<int>> LevelVars;
 std::vector<int> ImplQueue;
-std::vector<std::vector<int>> Clauses;
+ClauseStore Clauses;
 
 void VarState::Resize(int n) {
   const std::size_t size = static_cast<std::size_t>(n);
@@ -54,5 +54,5 @@ void ResetSolverState() {
   std::vector<LitNode>().swap(LitPool);
   std::vector<std::vector<int>>().swap(LevelVars);
   std::vector<int>().swap(ImplQueue);
-  std::vector<std::vector<int>>().swap(Clauses);
+  Clauses.Release();
 }

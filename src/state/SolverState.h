@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/ClauseStore.h"
+
 // ---------------------------------------------------------------- scalars
 extern int NumVars;          // variables, from the "p" line
 extern int NumClauses;       // "p" line claim, then clauses kept after dedup
@@ -69,11 +71,15 @@ extern VarState Vars;
 // (one for a one-literal clause); a pointer index is listed exactly once, in
 // PosPointers[var] for sign 1 and NegPointers[var] for sign -1.  Pointers are
 // not kept in head/tail order: propagation may move one past the other.
+//
+// A node is packed into 32 bits, so the pool costs 4 bytes a literal.
 struct LitNode {
-  int var;           // variable; 0 marks a separator
-  signed char sign;  // 1 / -1; 0 in a separator
-  bool isPointer;    // a clause pointer sits on this node
+  unsigned var : 29;    // variable; 0 marks a separator
+  int sign : 2;         // 1 / -1; 0 in a separator
+  bool isPointer : 1;   // a clause pointer sits on this node
 };
+static_assert(sizeof(LitNode) == 4, "a pool node is one 32-bit word");
+constexpr int kMaxNodeVar = (1 << 29) - 1;  // largest variable a node can hold
 extern std::vector<LitNode> LitPool;
 
 // ---------------------------------------------------------------- other containers
@@ -81,7 +87,7 @@ extern std::vector<std::vector<int>> LevelVars;  // per level 0..NumVars: variab
                                                  // in assignment order (trail)
 extern std::vector<int> ImplQueue;               // literals waiting to be assigned;
                                                  // taken from the back
-extern std::vector<std::vector<int>> Clauses;    // input clauses (canonical), then
+extern ClauseStore Clauses;                      // input clauses (canonical), then
                                                  // stored learned clauses
 
 // Empties ImplQueue and clears the pending marks (VarImplied) of its entries.
@@ -90,6 +96,13 @@ void FlushQueue();
 // Sign of a literal as a value: 1 for a positive literal, -1 for a negative one.
 inline signed char LitSign(int lit) { return lit > 0 ? 1 : -1; }
 inline int LitVar(int lit) { return lit > 0 ? lit : -lit; }
+// The pool node of a literal, without a pointer.
+inline LitNode NodeOf(int lit) {
+  LitNode n{0, 0, false};
+  n.var = static_cast<unsigned>(LitVar(lit));
+  n.sign = LitSign(lit);
+  return n;
+}
 
 // Puts every container and scalar of this header back to its start value.
 void ResetSolverState();

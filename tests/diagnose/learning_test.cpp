@@ -466,7 +466,7 @@ TEST_F(Learning, RandomBacktrackLevelDrawsAmongTheClausesLowerLevels) {
     ForcedRand forced(c.draw);
     EXPECT_EQ(TheDiagnose->RandomBacktrackLevel(clause, 4), c.level) << c.draw;
   }
-  EXPECT_EQ(TheDiagnose->RandomBacktrackLevel({-5, 6}, 4), 4);  // no candidate
+  EXPECT_EQ(TheDiagnose->RandomBacktrackLevel(std::vector<int>{-5, 6}, 4), 4);  // no candidate
 }
 
 TEST_F(Learning, PrintLearnStats) {
@@ -515,6 +515,49 @@ TEST_F(Learning, PBConflictInCnfOnlyModeEndsTheRun) {
       },
       testing::ExitedWithCode(1),
       "Error: FindConflictClausePB should not be called if CNF only mode \\.\\. abort!");
+}
+
+}  // namespace
+
+namespace {
+
+// A search that never rebuilds keeps learned clauses in the pool only; the
+// list holds the newest one, which a random backtrack draws from.
+TEST_F(Learning, WithoutRebuildsTheListKeepsOnlyTheNewestLearnedClause) {
+  Build("p cnf 4 2\n1 2 0\n3 4 0\n");
+  TheDiagnose->keepLearnedClauses = false;
+  NumInputClauses = static_cast<int>(Clauses.size());
+  const std::vector<std::vector<int>> input = Clauses.ToVectors();
+  const int top = PoolTop;
+  auto learn = [](const std::vector<int>& clause) {
+    TheDiagnose->StartConflictClause();
+    for (int lit : clause) TheDiagnose->AddConflictLit(LitVar(lit), LitSign(lit), false);
+    TheDiagnose->AddConflictClause(1);
+  };
+  const std::vector<std::vector<int>> learned = {{-1, 3}, {2, -4, 1}, {-3}, {4, -2}};
+  for (const std::vector<int>& clause : learned) {
+    learn(clause);
+    std::vector<std::vector<int>> expected = input;
+    expected.push_back(clause);
+    ASSERT_EQ(Clauses.ToVectors(), expected);
+  }
+  // A discarded clause leaves the newest kept one in place.
+  ConflClSizeLimit = 1;
+  learn({1, 2, 3});
+  EXPECT_EQ(Clauses.back(), learned.back());
+  EXPECT_EQ(Clauses.size(), input.size() + 1);
+
+  // The pool holds every kept learned clause, in order.
+  std::vector<std::vector<int>> inPool(1);
+  for (int i = top + 1; i <= PoolTop; ++i) {
+    if (LitPool[i].var == 0) {
+      inPool.emplace_back();
+      continue;
+    }
+    inPool.back().push_back(static_cast<int>(LitPool[i].var) * LitPool[i].sign);
+  }
+  inPool.pop_back();  // after the last separator
+  EXPECT_EQ(inPool, learned);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
     SCOPED_TRACE(testing::Message() << "drop " << c.dropLearned << " -D " << c.heuristic);
     Build(cnf, pb, c.heuristic);
     SummarizedOutput = c.quiet;
-    const std::vector<std::vector<int>> input = Clauses;
+    const std::vector<std::vector<int>> input = Clauses.ToVectors();
     // Level 0 as Solve leaves it, then two searches' worth of learned clauses.
     TheDeduction->SetupUnitClauses();
     ASSERT_EQ(TheDeduction->Deduce(), 0);
@@ -222,7 +222,7 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
     std::vector<std::vector<int>> kept = input;
     kept.push_back({-4, 6});
     if (!c.dropLearned) kept.push_back({-2, -6});
-    EXPECT_EQ(Clauses, kept);
+    EXPECT_EQ(Clauses.ToVectors(), kept);
     EXPECT_EQ(NumInputClauses, static_cast<int>(kept.size()));
     int nodes = 0, pointers = 0;
     for (const auto& clause : kept) {

@@ -134,15 +134,17 @@ TEST(CnfReader, VarInFormulaMarksOnlyTheVariablesRead) {
   ResetForTest();
 }
 
+bool Before(const std::vector<int>& a, const std::vector<int>& b) { return ClauseBefore(a, b); }
+
 TEST(CnfReader, ClauseOrder) {
   const ClauseList ordered = {{-3}, {2}, {1, 3}, {1, 2}, {1, 2, 4}};
   for (std::size_t a = 0; a < ordered.size(); ++a)
     for (std::size_t b = 0; b < ordered.size(); ++b)
       EXPECT_EQ(a < b, ClauseBefore(ordered[a], ordered[b])) << a << " vs " << b;
   // The sign decides for the same variable: the positive literal first.
-  EXPECT_TRUE(ClauseBefore({2}, {-2}));
-  EXPECT_FALSE(ClauseBefore({-2}, {2}));
-  EXPECT_TRUE(ClauseBefore({1, 2}, {1, -2}));
+  EXPECT_TRUE(Before({2}, {-2}));
+  EXPECT_FALSE(Before({-2}, {2}));
+  EXPECT_TRUE(Before({1, 2}, {1, -2}));
 
   // The reader sorts by that order whatever the order of the file.
   Build("p cnf 4 5\n1 2 4 0\n1 3 0\n2 0\n1 2 0\n-3 0\n");
