@@ -54,6 +54,8 @@ class Decision {
 
   std::vector<std::vector<int>> buckets;  // literals by exact score
   std::vector<uint32_t> scoreHeap;        // max-heap of scores with a non-empty bucket
+  std::vector<uint32_t> heapIndex;        // by score: its position in scoreHeap (valid
+                                          // while its bucket is non-empty)
   std::vector<VarScore> varScores;        // per variable, NumVars+1 in score mode
   std::vector<int>* bucket = nullptr;     // scratch: bucket of the current operation
   long long decisionCount = 0;            // Decide calls (64 bits: never wraps)
@@ -68,4 +70,6 @@ class Decision {
   void Insert(int v, int lit, uint32_t score, int& slot);
   void Remove(int v, uint32_t score, int& slot);
   int PointerCount(int lit) const;
+  void PlaceInHeap(std::size_t pos, uint32_t score);
+  void SiftDown(std::size_t node);
 };

@@ -3,9 +3,32 @@
 #include "driver/Options.h"
 #include "state/SolverState.h"
 
+void Decision::PlaceInHeap(std::size_t pos, uint32_t score) {
+  scoreHeap[pos] = score;
+  heapIndex[score] = static_cast<uint32_t>(pos);
+}
+
+void Decision::SiftDown(std::size_t node) {
+  const std::size_t n = scoreHeap.size();
+  const uint32_t value = scoreHeap[node];
+  std::size_t hole = node;
+  for (;;) {
+    std::size_t child = 2 * hole + 1;
+    if (child >= n) break;
+    if (child + 1 < n && !(scoreHeap[child + 1] < scoreHeap[child])) ++child;
+    if (!(scoreHeap[child] > value)) break;
+    PlaceInHeap(hole, scoreHeap[child]);
+    hole = child;
+  }
+  PlaceInHeap(hole, value);
+}
+
 void Decision::Insert(int v, int lit, uint32_t score, int& slot) {
   if (UsePiFile && !PiListed(v)) return;
-  if (buckets.size() <= score) buckets.resize(static_cast<std::size_t>(score) + 1);
+  if (buckets.size() <= score) {
+    buckets.resize(static_cast<std::size_t>(score) + 1);
+    heapIndex.resize(buckets.size());
+  }
   bucket = &buckets[score];
   if (bucket->empty()) {
     // Sift the new score up from the end of the heap.
@@ -14,10 +37,10 @@ void Decision::Insert(int v, int lit, uint32_t score, int& slot) {
     while (p > 0) {
       const std::size_t parent = (p - 1) / 2;
       if (!(scoreHeap[parent] < score)) break;
-      scoreHeap[p] = scoreHeap[parent];
+      PlaceInHeap(p, scoreHeap[parent]);
       p = parent;
     }
-    scoreHeap[p] = score;
+    PlaceInHeap(p, score);
   }
   slot = static_cast<int>(bucket->size());
   bucket->push_back(lit);
@@ -29,25 +52,21 @@ void Decision::Remove(int v, uint32_t score, int& slot) {
   bucket = &buckets[score];
   if (bucket->size() == 1) {
     ++heapDeletions;
-    std::size_t at = 0;
-    while (scoreHeap[at] != score) ++at;
-    scoreHeap[at] = scoreHeap.back();
+    // The score leaves the heap: the last entry takes its place.  The array
+    // must end exactly as a bottom-up rebuild of the whole heap would leave
+    // it (random decisions index it).  That rebuild sifts every parent down,
+    // last parent first; the heap was valid apart from the refilled place,
+    // so outside the path from that place to the root every sift moves
+    // nothing.  Sifting down along the path, lowest node first, gives the
+    // same array in logarithmic instead of linear time.
+    const std::size_t at = heapIndex[score];
+    const uint32_t last = scoreHeap.back();
     scoreHeap.pop_back();
-    // Bottom-up rebuild of the whole heap.
-    const std::size_t n = scoreHeap.size();
-    if (n > 1) {
-      for (std::size_t parent = (n - 2) / 2 + 1; parent-- > 0;) {
-        const uint32_t value = scoreHeap[parent];
-        std::size_t hole = parent;
-        for (;;) {
-          std::size_t child = 2 * hole + 1;
-          if (child >= n) break;
-          if (child + 1 < n && !(scoreHeap[child + 1] < scoreHeap[child])) ++child;
-          if (!(scoreHeap[child] > value)) break;
-          scoreHeap[hole] = scoreHeap[child];
-          hole = child;
-        }
-        scoreHeap[hole] = value;
+    if (at < scoreHeap.size()) {
+      PlaceInHeap(at, last);
+      for (std::size_t node = at;; node = (node - 1) / 2) {
+        SiftDown(node);
+        if (node == 0) break;
       }
     }
     bucket->clear();
@@ -73,5 +92,6 @@ void Decision::ResetScores() {
   varScores.clear();
   buckets.clear();
   scoreHeap.clear();
+  heapIndex.clear();
   varScores.resize(static_cast<std::size_t>(NumVars) + 1);
 }

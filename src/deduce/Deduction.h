@@ -50,11 +50,11 @@ class Deduction {
   std::vector<int> tentativeLits;  // literals ScanDown found implied
   double implications = 0.0;       // queue entries processed by Deduce
   double pointers = 0.0;           // pointers placed when clauses enter the pool
-  double inserts = 0.0;            // pointers placed by the scans
+  long long inserts = 0;           // pointers placed by the scans (printed as a double)
   double removals = 0.0;           // pointers taken off a list by Deduce
   double lookups = 0.0;            // pointer-list entries evaluated by Deduce
-  double ups = 0.0;                // nodes visited by ScanUp
-  double downs = 0.0;              // nodes visited by ScanDown
+  long long ups = 0;               // nodes visited by ScanUp (printed as a double)
+  long long downs = 0;             // nodes visited by ScanDown (printed as a double)
 
  private:
   template <int Step>

@@ -2,6 +2,12 @@
 // clause of any length is scanned without deep recursion.
 #include <iostream>
 
+#if defined(__GNUC__)
+#define DRAXEN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define DRAXEN_ALWAYS_INLINE inline
+#endif
+
 #include "deduce/Deduction.h"
 #include "driver/Fatal.h"
 #include "state/SolverState.h"
@@ -63,28 +69,31 @@ unsigned char Deduction::ImplyUp(int i) {
   return kUnit;
 }
 
-// Shared body of the two scans; Step is +1 (ScanDown) or -1 (ScanUp).  The
-// visit count is kept in an integer and added once on leaving: the same total
-// as adding 1 per node, without a floating-point add in the loop.
+// Shared body of the two scans; Step is +1 (ScanDown) or -1 (ScanUp).  It is
+// inlined into EvaluateClause: most scans pass a few false literals only, so
+// a call per scan would cost as much as the scan.  The visit count is the
+// distance covered, added to the counter once on leaving.
 template <int Step>
-unsigned char Deduction::Scan(int i, int passed) {
+DRAXEN_ALWAYS_INLINE unsigned char Deduction::Scan(int i, int passed) {
   constexpr bool down = Step > 0;
   const LitNode* pool = LitPool.data();
   const signed char* value = Vars.VarValue.data();
-  long long visited = 0;
+  const int start = i;
   int other = 0;  // index of the other pointer once the scan has passed it
-  auto leave = [&](unsigned char result) {
-    (down ? downs : ups) += static_cast<double>(visited);
+  // Nodes visited when leaving at node i: the nodes passed, plus node i
+  // unless it is the separator.
+  auto leave = [&](unsigned char result, bool atSeparator = false) {
+    const long long visited = (down ? i - start : start - i) + (atSeparator ? 0 : 1);
+    (down ? downs : ups) += visited;
     return result;
   };
   for (;; i += Step) {
     const LitNode n = pool[i];
     if (n.var == 0) {
-      leave(kFalse);
+      leave(kFalse, true);
       if (other == 0) return kFalse;
       return down ? ImplyDown(other) : ImplyUp(other);
     }
-    ++visited;
     const signed char val = value[n.var];
     if (val != 0 && val != n.sign) continue;  // false literal
     if (val == n.sign && n.isPointer) return leave(other != 0 ? kMoved : kSatisfied);
@@ -117,10 +126,10 @@ unsigned char Deduction::EvaluateClause(int p) {
   tentativeLits.clear();
   conflictUp = false;
   conflictDown = false;
-  const unsigned char d = ScanDown(p + 1, 0);
+  const unsigned char d = Scan<1>(p + 1, 0);
   if (d == kSatisfied || d == kMoved) return d;
   downResult = d;
-  const unsigned char u = ScanUp(p - 1, 0);
+  const unsigned char u = Scan<-1>(p - 1, 0);
   if (u == kSatisfied || u == kMoved) {
     UndoTentative();
     return u;

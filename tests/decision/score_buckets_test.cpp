@@ -70,6 +70,7 @@ class ScoreBuckets : public testing::Test {
     std::vector<uint32_t> heap = d->scoreHeap;
     for (std::size_t i = 1; i < heap.size(); ++i)
       EXPECT_LE(heap[i], heap[(i - 1) / 2]) << "heap order broken at " << i;
+    for (std::size_t i = 0; i < heap.size(); ++i) EXPECT_EQ(d->heapIndex[heap[i]], i) << "score " << heap[i];
     std::sort(heap.begin(), heap.end());
     EXPECT_EQ(heap, nonEmpty);
   }
@@ -275,6 +276,61 @@ TEST_F(ScoreBuckets, RandomOperationsKeepTheInvariants) {
     }
     if (HasFailure()) break;
   }
+}
+
+// The heap array after a bucket empties: the score's place is refilled with
+// the last entry and the whole array rebuilt bottom-up.  Random score-class
+// decisions index this array, so the order must match to the entry.
+std::vector<uint32_t> RebuiltWithout(std::vector<uint32_t> heap, uint32_t score) {
+  std::size_t at = 0;
+  while (heap[at] != score) ++at;
+  heap[at] = heap.back();
+  heap.pop_back();
+  const std::size_t n = heap.size();
+  if (n > 1) {
+    for (std::size_t parent = (n - 2) / 2 + 1; parent-- > 0;) {
+      const uint32_t value = heap[parent];
+      std::size_t hole = parent;
+      for (;;) {
+        std::size_t child = 2 * hole + 1;
+        if (child >= n) break;
+        if (child + 1 < n && !(heap[child + 1] < heap[child])) ++child;
+        if (!(heap[child] > value)) break;
+        heap[hole] = heap[child];
+        hole = child;
+      }
+      heap[hole] = value;
+    }
+  }
+  return heap;
+}
+
+TEST_F(ScoreBuckets, EmptyingABucketLeavesTheArrayAsAFullRebuildWould) {
+  ResetForTest();
+  DecisionHeuristic = 1;
+  SummarizedOutput = true;
+  BuildCnf("p cnf 400 0\n");
+  d = TheDecision;
+  std::mt19937 gen(99);
+  int emptied = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const int v = 1 + static_cast<int>(gen() % 400u);
+    const bool slotted = d->varScores[v].posSlot != NoSlot;
+    // Mostly distinct scores, with some sharing, so the heap grows large and
+    // buckets of one and of several literals both occur.
+    if (!slotted && gen() % 3 != 0) {
+      InsertPos(v, gen() % 2000);
+    } else if (slotted) {
+      const uint32_t score = d->varScores[v].posScore;
+      const bool empties = d->buckets[score].size() == 1;
+      const std::vector<uint32_t> expected = empties ? RebuiltWithout(d->scoreHeap, score) : d->scoreHeap;
+      d->RemovePosLit(v);
+      ASSERT_EQ(d->scoreHeap, expected) << "step " << step;
+      emptied += empties;
+    }
+  }
+  ExpectConsistent();
+  EXPECT_GT(emptied, 1000);
 }
 
 TEST_F(ScoreBuckets, ResetScoresEmptiesEverythingButTheCounters) {
