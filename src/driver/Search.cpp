@@ -88,6 +88,6 @@ int SearchLoop() {
       TheDecision->randomDecisionsLeft = 3;
       fixedStartVar = 1;
     }
-    if (TheTimer->Elapsed(2) > static_cast<double>(TimeLimit)) return 3;
+    if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return 3;
   }
 }

@@ -1,5 +1,7 @@
 #include "driver/Timer.h"
 
+#include <ctime>
+
 int Timer::ReadMs() {
   getrusage(RUSAGE_SELF, &usage);
   // 32-bit millisecond arithmetic, each division truncating.  Computed in
@@ -15,9 +17,19 @@ double Timer::Elapsed(int mode) {
   if (mode == 1) {
     startMs = ReadMs();
     elapsed = 0.0;
+    lastReadWallUs = -1;
     return 0.0;
   }
   endMs = ReadMs();
   elapsed = (static_cast<double>(endMs) - static_cast<double>(startMs)) / 1000.0;
   return elapsed;
+}
+
+bool Timer::LapExceeds(double limit) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long wallUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  if (lastReadWallUs >= 0 && wallUs - lastReadWallUs < 1000) return false;
+  lastReadWallUs = wallUs;
+  return Elapsed(2) > limit;
 }

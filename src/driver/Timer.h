@@ -7,11 +7,20 @@ class Timer {
  public:
   // mode 1: start (returns 0.0); mode 2: lap, seconds since the last start.
   double Elapsed(int mode);
+  // Whether the CPU time since the last start exceeds limit seconds; for a
+  // check made at every decision.  Reading the CPU time is a system call
+  // (microseconds), so it is read only once the wall clock (a cheap read)
+  // has moved on by a millisecond since the last reading.  A single thread's
+  // CPU time grows no faster than the wall clock, so the limit is noticed at
+  // most a millisecond later than with a reading every time.
+  bool LapExceeds(double limit);
 
   struct rusage usage;  // last getrusage reading
   int endMs = 0;        // CPU milliseconds at the last lap
   int startMs = 0;      // CPU milliseconds at the last start
   double elapsed = 0.0; // seconds between the last start and the last lap
+  long long lastReadWallUs = -1;  // wall clock (microseconds) of LapExceeds'
+                                  // last CPU reading; -1 = none since the start
 
  private:
   int ReadMs();

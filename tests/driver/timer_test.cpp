@@ -58,3 +58,27 @@ TEST(Timer, CountsCpuTimeNotWallClock) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LT(t.Elapsed(2), 0.1);
 }
+
+// The per-decision check reads the CPU clock at most once per wall-clock
+// millisecond, and still notices the limit once it has passed.
+TEST(Timer, LapExceedsReadsAtMostOncePerMillisecond) {
+  Timer t;
+  // Two checks in a row normally fall within one millisecond, so the second
+  // makes no reading (retried in case the thread was descheduled between).
+  bool skipped = false;
+  for (int attempt = 0; attempt < 100 && !skipped; ++attempt) {
+    t.Elapsed(1);
+    EXPECT_EQ(-1, t.lastReadWallUs);
+    EXPECT_FALSE(t.LapExceeds(1000.0));  // the first check after a start reads
+    const long long read = t.lastReadWallUs;
+    EXPECT_GE(read, 0);
+    EXPECT_FALSE(t.LapExceeds(1000.0));
+    skipped = t.lastReadWallUs == read;
+  }
+  EXPECT_TRUE(skipped);
+
+  t.Elapsed(1);
+  EXPECT_FALSE(t.LapExceeds(0.02));
+  BurnCpu(30);  // more than a millisecond of wall clock too
+  EXPECT_TRUE(t.LapExceeds(0.02));
+}
