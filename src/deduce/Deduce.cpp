@@ -111,7 +111,7 @@ void Deduction::SetPBReason(int var, const std::vector<int>& group) {
 }
 
 void Deduction::PrintStats() {
-  std::cout << "Insert/Rem    : " << static_cast<double>(inserts) << " / " << removals << "\n";
-  std::cout << "Lookups       : " << lookups << std::endl;
+  std::cout << "Insert/Rem    : " << static_cast<double>(inserts) << " / " << static_cast<double>(removals) << "\n";
+  std::cout << "Lookups       : " << static_cast<double>(lookups) << std::endl;
   std::cout << "Down/Ups      : " << static_cast<double>(downs) << " / " << static_cast<double>(ups) << std::endl;
 }

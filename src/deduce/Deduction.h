@@ -48,13 +48,14 @@ class Deduction {
   unsigned char downResult = 0;    // this evaluation's ScanDown result
   std::vector<int> tentativeVars;  // variables ScanDown marked tentatively
   std::vector<int> tentativeLits;  // literals ScanDown found implied
-  double implications = 0.0;       // queue entries processed by Deduce
-  double pointers = 0.0;           // pointers placed when clauses enter the pool
-  long long inserts = 0;           // pointers placed by the scans (printed as a double)
-  double removals = 0.0;           // pointers taken off a list by Deduce
-  double lookups = 0.0;            // pointer-list entries evaluated by Deduce
-  long long ups = 0;               // nodes visited by ScanUp (printed as a double)
-  long long downs = 0;             // nodes visited by ScanDown (printed as a double)
+  // Counters, printed as doubles (exact: they stay far below 2^53).
+  long long implications = 0;      // queue entries processed by Deduce
+  long long pointers = 0;          // pointers placed when clauses enter the pool
+  long long inserts = 0;           // pointers placed by the scans
+  long long removals = 0;          // pointers taken off a list by Deduce
+  long long lookups = 0;           // pointer-list entries evaluated by Deduce
+  long long ups = 0;               // nodes visited by ScanUp
+  long long downs = 0;             // nodes visited by ScanDown
 
  private:
   template <int Step>

@@ -49,7 +49,7 @@ void PrintReport(int result, const std::string& fileName, double buildTime, doub
     out << "Build     Time: " << buildTime << std::endl;
     out << "Search    Time: " << searchTime << "\n\n";
     out << "Decisions     : " << TheDecision->decisionCount << std::endl;
-    out << "Implications  : " << d.implications << std::endl;
+    out << "Implications  : " << static_cast<double>(d.implications) << std::endl;
     out << "Backtracks/NCR: " << g.backtracks << " / " << g.ncrBacktracks << std::endl;
     out << "NCRB List/PB  : " << g.ncrClause << " / " << g.ncrPB << "\n";
     out << "Max Jump L/PB : " << g.maxJumpClause << " / " << g.maxJumpPB << "\n\n";
@@ -66,8 +66,8 @@ void PrintReport(int result, const std::string& fileName, double buildTime, doub
   } else {
     const char* word = result == 1 ? "SAT " : (result == 2 ? "UNS " : "RES ");
     out << "E" << " " << fileName << " " << word << buildTime << " " << searchTime << " "
-        << TheDecision->decisionCount << " " << d.implications << " " << g.backtracks << " "
-        << g.ncrBacktracks << " " << d.lookups << " " << d.pointers << " " << PoolTop << "\n";
+        << TheDecision->decisionCount << " " << static_cast<double>(d.implications) << " " << g.backtracks << " "
+        << g.ncrBacktracks << " " << static_cast<double>(d.lookups) << " " << static_cast<double>(d.pointers) << " " << PoolTop << "\n";
   }
   if (PrintAssignments && result == 1) PrintAssignment();
   out.flush();

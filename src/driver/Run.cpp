@@ -47,7 +47,7 @@ int RunDraxen(int argc, char** argv) {
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
   TheCnfReader->BuildLitPool();
   PoolTop = InitialPoolTop;
-  if (!SummarizedOutput) std::cout << "Initial Pointers = " << TheDeduction->pointers << "\n";
+  if (!SummarizedOutput) std::cout << "Initial Pointers = " << static_cast<double>(TheDeduction->pointers) << "\n";
 
   InitSearch();
 
