@@ -13,21 +13,16 @@ int Deduction::Deduce() {
     if (ImplQueue.empty()) {
       if (!UsePB) return 0;
       if (ThePBConst->collectPBImplications() == 0) return 0;
-      // Queue every implied literal, then hand each group's reason list to
-      // the literals of the group that were queued with this value.
-      const std::vector<std::vector<int>>& groups = ThePBConst->pbImplications;
-      std::size_t groupStart = 0;
-      for (std::size_t k = 0; k < groups.size(); ++k) {
-        const std::vector<int>& list = groups[k];
-        if (list[0] != 0) {
-          Enqueue(list[0], kReasonPB);
-          continue;
+      // Queue each group's implied literals, then hand the group's reason
+      // list to those of them that are queued with this value.
+      const int* entries = ThePBConst->pbImplications.data();
+      for (const PB_IMPL_GROUP& g : ThePBConst->pbImplGroups) {
+        for (int i = g.begin; i < g.reason; ++i) Enqueue(entries[i], kReasonPB);
+        for (int i = g.begin; i < g.reason; ++i) {
+          const int lit = entries[i];
+          if (Vars.VarImplied[LitVar(lit)] == LitSign(lit))
+            SetPBReason(LitVar(lit), entries + g.reason, entries + g.end);
         }
-        for (std::size_t g = groupStart; g < k; ++g) {
-          const int lit = groups[g][0];
-          if (Vars.VarImplied[LitVar(lit)] == LitSign(lit)) SetPBReason(LitVar(lit), list);
-        }
-        groupStart = k + 1;
       }
       // Every listed literal may already have a value or a pending
       // implication: then nothing new was queued and propagation is done.
@@ -106,8 +101,8 @@ void Deduction::Enqueue(int lit, unsigned char kind) {
   Vars.VarAntecedent[v] = 0;
 }
 
-void Deduction::SetPBReason(int var, const std::vector<int>& group) {
-  Vars.VarReason[var].assign(group.begin() + 1, group.end());
+void Deduction::SetPBReason(int var, const int* begin, const int* end) {
+  Vars.VarReason[var].assign(begin, end);
 }
 
 void Deduction::PrintStats() {

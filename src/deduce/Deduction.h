@@ -37,8 +37,8 @@ class Deduction {
   // Queues lit with the given reason kind unless its variable has an
   // implication pending or recorded.
   void Enqueue(int lit, unsigned char kind);
-  // VarReason[var] := group without its leading 0 marker.
-  void SetPBReason(int var, const std::vector<int>& group);
+  // VarReason[var] := the reason variables [begin, end) of a PB implication.
+  void SetPBReason(int var, const int* begin, const int* end);
   void PrintStats();
 
   int conflictLit = 0;             // pending literal contradicting ScanDown's implication

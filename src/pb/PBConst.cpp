@@ -27,6 +27,7 @@ void PBConst::SizeTables() {
   objCoef.assign(codes, 0);
   initUnitLits.clear();
   pbImplications.clear();
+  pbImplGroups.clear();
 }
 
 namespace {

@@ -13,19 +13,58 @@
 //                lits[firstFree].coef is therefore the largest free coefficient
 //   firstTrue  lower bound: no literal before it is true
 //   firstFalse lower bound: no literal before it is false
-// firstTrue and firstFalse only move forward when the literal they sit on is
-// unassigned, so an unassignment costs a scan only in that case.
+// An unassignment moves firstTrue / firstFalse one step past the literal they
+// sit on; the scans for true or false literals (reasons, explanations) move
+// them up to the first one they find.
 //
 // Literal codes index per-literal tables: v for +v, v + NumVars for -v
 // (2 * NumVars + 3 entries).
+//
+// Every status is set by UpdateStatus (propagation, evaluatePBConstraint),
+// which also lists a constraint that turns PB_IMPLYING (once: `listed` marks
+// it).  The list may hold constraints whose status has changed since;
+// collectPBImplications drops those and visits the rest in index order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 enum : unsigned char { PB_CONFLICT = 0, PB_SATISFIED = 1, PB_IMPLYING = 2, PB_OPEN = 3 };
+
+// An allocator that leaves the elements a resize adds uninitialised: a buffer
+// can be given room for a bound on what will be written, then cut back.
+template <class T>
+struct NoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoInitAllocator<U>;
+  };
+  NoInitAllocator() = default;
+  template <class U>
+  NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// One group of collectPBImplications' result, as offsets into
+// PBConst::pbImplications: [begin, reason) the implied literals,
+// [reason, end) the variables that force them.
+struct PB_IMPL_GROUP {
+  int begin;
+  int reason;
+  int end;
+};
 
 struct PB_LITERAL {
   int coef;       // > 0, or 0 when a literal and its negation cancelled
@@ -46,6 +85,7 @@ struct PB_CONSTRAINT {
   int firstTrue = 0;
   int firstFalse = 0;
   unsigned char status = PB_OPEN;
+  bool listed = false;  // in PBConst's list of implying constraints
   bool prepared = false;
   std::vector<PB_LITERAL> lits;
 };
@@ -95,7 +135,10 @@ class PBConst {
   std::vector<int> objCoef;                                // by literal code
   std::vector<int> conflictVars;                           // explanation of the last conflict
   std::vector<int> initUnitLits;                           // literals forced at level 0
-  std::vector<std::vector<int>> pbImplications;            // groups: {lit}... then {0, reason vars...}
+  // The last collectPBImplications: its groups, one per constraint side that
+  // forces a literal, and their entries.  Both keep their capacity.
+  std::vector<int, NoInitAllocator<int>> pbImplications;
+  std::vector<PB_IMPL_GROUP> pbImplGroups;
 
  private:
   void ApplyTrueStep(PB_CONSTRAINT& c, int j);
@@ -104,11 +147,18 @@ class PBConst {
   void MoveFirstFree(PB_CONSTRAINT& c, int j);
   void AddTerm(long long lit, long long coef, const std::string& file, long line);
   void ExplainAndCount(PB_CONSTRAINT* c, bool seSide);
+  unsigned char UpdateStatus(PB_CONSTRAINT& c);
+  void ExplainViolated(PB_CONSTRAINT& c);
+  std::size_t SortImplying();
+  int* CollectSide(PB_CONSTRAINT& c, bool seSide, const int* base, int* out);
 
   int NumVarsAtSizing = 0;
   std::vector<int> varPos;      // reader scratch: position of a variable in the
                                 // current constraint's lits, or -1
   std::vector<int> varPosUsed;  // variables whose varPos entry is set
   std::vector<long> typeLines;  // line of each constraint's type line
+  std::vector<int> implying;         // indexes of listed constraints
+  std::size_t implyingSorted = 0;    // implying[0, implyingSorted) is in index order
+  std::vector<int> implyingMerge;    // SortImplying's scratch
   std::string pbFileName;
 };

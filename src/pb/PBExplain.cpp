@@ -12,6 +12,7 @@ void PBConst::explainSEConflict(PB_CONSTRAINT* c) {
     const PB_LITERAL& l = c->lits[i];
     const signed char v = Vars.VarValue[l.var];
     if (v == 0 || (v == 1) != l.positive) continue;
+    if (conflictVars.empty()) c->firstTrue = i;
     conflictVars.push_back(l.var);
     sum += l.coef;
     if (sum > c->goal) break;
@@ -27,6 +28,7 @@ void PBConst::explainGEConflict(PB_CONSTRAINT* c) {
     const PB_LITERAL& l = c->lits[i];
     const signed char v = Vars.VarValue[l.var];
     if (v == 0 || (v == 1) == l.positive) continue;
+    if (conflictVars.empty()) c->firstFalse = i;
     conflictVars.push_back(l.var);
     sum += l.coef;
     if (sum > limit) break;

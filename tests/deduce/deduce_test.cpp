@@ -156,7 +156,8 @@ TEST(Deduce, UnitClausesAreQueuedInPoolOrder) {
   EXPECT_EQ(kReasonPB, Vars.VarReasonKind[4]);
   EXPECT_EQ(0, Vars.VarAntecedent[4]);
 
-  d.SetPBReason(4, {0, 7, 1});
+  const int reason[] = {7, 1};
+  d.SetPBReason(4, reason, reason + 2);
   EXPECT_EQ((std::vector<int>{7, 1}), Vars.VarReason[4]);
   ResetForTest();
 }

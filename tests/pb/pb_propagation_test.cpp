@@ -2,6 +2,7 @@
 // explanation of violated constraints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,24 @@ class PBPropagation : public testing::Test {
     return ThePBConst->updatePBOnAssign(v, LitSign(lit));
   }
   static PB_CONSTRAINT& C(int k) { return ThePBConst->PBConstraints[k]; }
+  // The last collectPBImplications as lists: {lit} for every implied literal
+  // of a group, then {0, reason variables...}.
+  static Lists Collected() {
+    const auto& entries = ThePBConst->pbImplications;
+    Lists lists;
+    int next = 0;
+    for (const PB_IMPL_GROUP& g : ThePBConst->pbImplGroups) {
+      EXPECT_EQ(g.begin, next);
+      EXPECT_LT(g.begin, g.reason);
+      EXPECT_LE(g.reason, g.end);
+      for (int i = g.begin; i < g.reason; ++i) lists.push_back({entries[i]});
+      lists.emplace_back(1, 0);
+      lists.back().insert(lists.back().end(), entries.begin() + g.reason, entries.begin() + g.end);
+      next = g.end;
+    }
+    EXPECT_EQ(next, static_cast<int>(entries.size()));
+    return lists;
+  }
 };
 
 TEST_F(PBPropagation, ImplicationsAndTheirReasons) {
@@ -78,7 +97,7 @@ TEST_F(PBPropagation, ImplicationsAndTheirReasons) {
       EXPECT_EQ(C(0).status, PB_IMPLYING);
     }
     EXPECT_EQ(ThePBConst->collectPBImplications(), listed);
-    EXPECT_EQ(ThePBConst->pbImplications, c.implications);
+    EXPECT_EQ(Collected(), c.implications);
     EXPECT_EQ(ThePBConst->numPBImpl, before + listed);
   }
 }
@@ -97,6 +116,174 @@ TEST_F(PBPropagation, DeduceAssignsImpliedLiteralsWithPBReasons) {
   }
   EXPECT_EQ(C(0).status, PB_SATISFIED);
   EXPECT_EQ(ThePBConst->numPBImpl, 2);
+}
+
+// When one literal is implied by several groups, the last group that implies
+// it with the queued value gives the reason.
+TEST_F(PBPropagation, DeduceTakesEachReasonFromTheLastGroupImplyingTheValue) {
+  struct Case {
+    const char* name;
+    const char* pb;
+    std::vector<int> queue;  // assigned from the back
+    int result;
+    std::vector<int> reasonOf2;
+  };
+  const Case cases[] = {
+      {"both constraints imply x2", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
+                                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n",
+       {-1, -3}, 0, {3}},
+      {"index order, not the order in which they began to imply",
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n", {-3, -1}, 0, {3}},
+      {"the second implies -x2 and is then violated",
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv-2 c1\n", {-1, -3}, 1, {1}},
+      {"the SE side of an E constraint implies x2 again",
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
+       "# PBType : E\n# PBGoal : 1\n# NumCoef : 3\nv3 c1\nv-2 c1\nv4 c1\n", {-1, 3}, 0, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build("p cnf 4 0\n", c.pb);
+    ++CurrentDLevel;
+    ImplQueue = c.queue;
+    EXPECT_EQ(TheDeduction->Deduce(), c.result);
+    EXPECT_EQ(Vars.VarReasonKind[2], kReasonPB);
+    EXPECT_EQ(Vars.VarReason[2], c.reasonOf2);
+  }
+}
+
+// Constraints are collected in index order, whatever the order in which they
+// began to imply, and only while they imply.
+TEST_F(PBPropagation, ImplyingConstraintsAreCollectedInIndexOrder) {
+  Build("p cnf 9 0\n",
+        "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n"
+        "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv4 c1\nv5 c1\nv6 c1\n"
+        "# PBType : SE\n# PBGoal : 1\n# NumCoef : 3\nv7 c1\nv8 c1\nv9 c1\n");
+  const Lists c0 = {{2}, {3}, {0, 1}}, c1 = {{5}, {6}, {0, 4}}, c2 = {{-8}, {-9}, {0, 7}};
+  auto join = [](std::initializer_list<Lists> parts) {
+    Lists all;
+    for (const Lists& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Step {
+    const char* name;
+    std::vector<int> ops;  // a literal: assign it at a new level; 0: undo the newest level
+    Lists collected;
+  };
+  const Step steps[] = {
+      {"constraint 2, then 0, then 1 begin to imply", {7, -1, -4}, join({c0, c1, c2})},
+      {"undo makes constraint 1 open again", {0}, join({c0, c2})},
+      {"constraint 0 satisfied", {2, 3}, c2},
+      {"constraint 1 implies, is undone and implies again", {-4, 0, -5},
+       join({{{4}, {6}, {0, 5}}, c2})},
+      {"back to level 1", {0, 0, 0, 0}, c2},
+      {"back to level 0", {0}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int op : step.ops) {
+      if (op == 0) {
+        TheDiagnose->UndoLevel(CurrentDLevel);
+        --CurrentDLevel;
+      } else {
+        ++CurrentDLevel;
+        ASSERT_FALSE(Assign(op));
+      }
+    }
+    int listed = 0;
+    for (const auto& list : step.collected) listed += list[0] != 0;
+    EXPECT_EQ(ThePBConst->collectPBImplications(), listed);
+    EXPECT_EQ(Collected(), step.collected);
+    // Collecting again without a change gives the same groups.
+    EXPECT_EQ(ThePBConst->collectPBImplications(), listed);
+    EXPECT_EQ(Collected(), step.collected);
+  }
+}
+
+// Random constraints, assignments and undos: the collected groups always
+// match those worked out from the current values alone.
+TEST_F(PBPropagation, CollectedImplicationsMatchAFreshComputation) {
+  constexpr int kVars = 10;
+  // Per constraint in index order, unless violated: for each side, the free
+  // literals whose coefficient exceeds the slack, then the side's reason:
+  // every literal with a nonzero coefficient that is true (SE) or false (GE),
+  // in the constraint's order.
+  auto expected = [] {
+    Lists out;
+    for (const PB_CONSTRAINT& c : ThePBConst->PBConstraints) {
+      auto value = [](const PB_LITERAL& l) { return Vars.VarValue[l.var] * (l.positive ? 1 : -1); };
+      long long trueSum = 0, falseSum = 0;
+      for (const PB_LITERAL& l : c.lits) {
+        if (value(l) == 1) trueSum += l.coef;
+        if (value(l) == -1) falseSum += l.coef;
+      }
+      const long long maxSum = c.totalSum - falseSum;
+      if ((c.isSE && trueSum > c.goal) || (c.isGE && maxSum < c.goal)) continue;
+      for (const bool se : {true, false}) {
+        if (se ? !c.isSE : !c.isGE) continue;
+        const long long slack = se ? c.goal - trueSum : maxSum - c.goal;
+        std::size_t implied = 0;
+        for (const PB_LITERAL& l : c.lits) {
+          if (value(l) != 0 || l.coef <= slack) continue;
+          const int lit = l.positive ? l.var : -l.var;
+          out.push_back({se ? -lit : lit});
+          ++implied;
+        }
+        if (implied == 0) continue;
+        std::vector<int> reason{0};
+        for (const PB_LITERAL& l : c.lits)
+          if (l.coef > 0 && value(l) == (se ? 1 : -1)) reason.push_back(l.var);
+        out.push_back(reason);
+      }
+    }
+    return out;
+  };
+  std::mt19937 gen(11);
+  auto pick = [&gen](int lo, int hi) { return lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)); };
+  int instances = 0, nonEmpty = 0;
+  while (instances < 40) {
+    std::string pb;
+    const int constraints = pick(3, 7);
+    for (int k = 0; k < constraints; ++k) {
+      const int terms = pick(2, 6);
+      std::vector<int> vars(kVars), coefs;
+      for (int v = 0; v < kVars; ++v) vars[v] = v + 1;
+      std::shuffle(vars.begin(), vars.end(), gen);
+      int total = 0;
+      for (int t = 0; t < terms; ++t) total += coefs.emplace_back(pick(1, 5));
+      static const char* const kTypes[] = {"GE", "SE", "E"};
+      pb += std::string("# PBType : ") + kTypes[pick(0, 2)] + "\n# PBGoal : " + std::to_string(pick(1, total - 1)) +
+            "\n# NumCoef : " + std::to_string(terms) + "\n";
+      for (int t = 0; t < terms; ++t)
+        pb += "v" + std::to_string(gen() & 1 ? vars[t] : -vars[t]) + " c" + std::to_string(coefs[t]) + "\n";
+    }
+    Build("p cnf " + std::to_string(kVars) + " 0\n", pb);
+    // A constraint that implies before any assignment is only found by
+    // findInitUnitLits, not by propagation: such instances are skipped.
+    if (!expected().empty()) continue;
+    ++instances;
+    for (int round = 0; round < 30 && !HasFailure(); ++round) {
+      const int levels = pick(1, 5);
+      while (CurrentDLevel < levels) {
+        ++CurrentDLevel;
+        for (int k = pick(1, 2); k > 0; --k) {
+          const int v = pick(1, kVars);
+          if (Vars.VarValue[v] == 0) Assign(gen() & 1 ? v : -v);
+        }
+        const Lists want = expected();
+        nonEmpty += !want.empty();
+        ThePBConst->collectPBImplications();
+        ASSERT_EQ(Collected(), want) << pb;
+      }
+      for (int keep = pick(0, CurrentDLevel - 1); CurrentDLevel > keep; --CurrentDLevel)
+        TheDiagnose->UndoLevel(CurrentDLevel);
+      ThePBConst->collectPBImplications();
+      ASSERT_EQ(Collected(), expected()) << pb;
+    }
+  }
+  // The instances exercise the collection.
+  EXPECT_GT(nonEmpty, 100);
 }
 
 TEST_F(PBPropagation, LiteralsForcedAtLevelZero) {
