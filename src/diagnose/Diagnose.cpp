@@ -117,14 +117,27 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
       AddConflictClause(level);
       return;
     }
-    UpdateVarReason(v);
-    for (int r : Vars.VarReason[v]) {
-      if (Vars.VarSeenStamp[r] == stamp) continue;
+    auto resolve = [&](int r) {
+      if (Vars.VarSeenStamp[r] == stamp) return;
       Vars.VarSeenStamp[r] = stamp;
       if (Vars.VarDLevel[r] == level)
         ++pending;
       else
         AddConflictLit(r, FalseSign(r), false);
+    };
+    if (Vars.VarReasonKind[v] == kReasonClause) {
+      // A clause reason is read in place, in the order CollectClauseVars
+      // lists it (toward the clause start, then toward its end), instead of
+      // being copied into VarReason: each variable is visited once per
+      // conflict, so the copy would never be read again.
+      const int i = Vars.VarAntecedent[v];
+      if (i > 0) {
+        for (int k = i - 1; LitPool[k].var != 0; --k) resolve(static_cast<int>(LitPool[k].var));
+        for (int k = i + 1; LitPool[k].var != 0; ++k) resolve(static_cast<int>(LitPool[k].var));
+      }
+    } else {
+      UpdateVarReason(v);
+      for (int r : Vars.VarReason[v]) resolve(r);
     }
     --pending;
     Vars.VarReasonStamp[v] = stamp;

@@ -56,10 +56,12 @@ void ClauseStore::Release() {
 void ClauseStore::Permute(const std::vector<uint32_t>& order) {
   std::size_t total = 0;
   for (uint32_t k : order) total += starts_[k + 1] - starts_[k];
+  // A little room to spare: the clauses learned next are appended, and an
+  // exactly full array would double (and be copied) at the first of them.
   std::vector<int> lits;
-  lits.reserve(total);
+  lits.reserve(total + total / 16 + 4096);
   std::vector<uint32_t> starts;
-  starts.reserve(order.size() + 1);
+  starts.reserve(order.size() + order.size() / 16 + 1024);
   starts.push_back(0);
   for (uint32_t k : order) {
     lits.insert(lits.end(), lits_.begin() + starts_[k], lits_.begin() + starts_[k + 1]);
