@@ -223,6 +223,20 @@ inline Assignment RandomAssignment(std::mt19937& rng, int numVars) {
   return static_cast<Assignment>(rng()) & ((Assignment{1} << numVars) - 1);
 }
 
+// A clause of `length` distinct variables that the planted assignment
+// satisfies with probability `keep` (otherwise it may falsify it).
+inline Clause PlantedClause(std::mt19937& rng, int numVars, int length, Assignment planted, double keep) {
+  Clause c;
+  while (static_cast<int>(c.size()) < length) {
+    const int lit = RandomLit(rng, numVars);
+    bool clash = false;
+    for (int other : c) clash = clash || std::abs(other) == std::abs(lit);
+    if (!clash) c.push_back(lit);
+  }
+  if (!ClauseSatisfied(c, planted) && Chance(rng, keep)) c[0] = -c[0];
+  return c;
+}
+
 // Terms over random literals with coefficients in [lo, hi] without 0; with
 // probability `repeat` a term reuses the variable of an earlier term (same or
 // opposite literal).
@@ -413,6 +427,16 @@ inline bool MayCycle(const std::vector<std::string>& options) {
 inline const std::vector<std::string>& CycleTimeLimit() {
   static const std::vector<std::string> limit = {"-t", "1"};
   return limit;
+}
+
+// A sweep run's command line: the leading options, the option set under
+// test, the cycle time limit when that set may cycle, and the file.
+inline std::vector<std::string> SweepArgs(std::vector<std::string> lead, const std::vector<std::string>& options,
+                                          const std::string& cnf) {
+  lead.insert(lead.end(), options.begin(), options.end());
+  if (MayCycle(options)) lead.insert(lead.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
+  lead.insert(lead.end(), {"-f", cnf});
+  return lead;
 }
 
 // DRAXEN_FULL_SWEEP=1 asks for the large sweep instead of the CI-sized one.

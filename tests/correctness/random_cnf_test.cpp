@@ -104,10 +104,7 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
     const Problem p = ThresholdCnf(rng);
     const std::string name = "f" + std::to_string(seed);
     const std::string cnf = WriteProblem(scratch, name, p, &rng);
-    std::vector<std::string> args = {"-E", "-a", "-c", "-e", std::to_string(seed)};
-    args.insert(args.end(), set.options.begin(), set.options.end());
-    if (mayCycle) args.insert(args.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
-    args.insert(args.end(), {"-f", cnf});
+    const std::vector<std::string> args = SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed)}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
     const Exhaustive truth = EvaluateAll(p);

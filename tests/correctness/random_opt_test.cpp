@@ -15,15 +15,7 @@ namespace {
 
 Clause RandomClause(std::mt19937& rng, int numVars, Assignment planted, double keep) {
   const int length = std::min(numVars, Uniform(rng, 1, 3));
-  Clause c;
-  while (static_cast<int>(c.size()) < length) {
-    const int lit = RandomLit(rng, numVars);
-    bool clash = false;
-    for (int other : c) clash = clash || std::abs(other) == std::abs(lit);
-    if (!clash) c.push_back(lit);
-  }
-  if (!ClauseSatisfied(c, planted) && Chance(rng, keep)) c[0] = -c[0];
-  return c;
+  return PlantedClause(rng, numVars, length, planted, keep);
 }
 
 PBBlock SideBlock(std::mt19937& rng, int numVars, Assignment planted) {
@@ -184,7 +176,6 @@ TEST_P(RandomOptimisationTest, ReportsTheExhaustiveOptimum) {
   const OptOptionSet& set = GetParam();
   const int count = FullSweep() ? 500 : 40;
   Scratch scratch;
-  const bool mayCycle = MayCycle(set.options);
   int feasible = 0, infeasible = 0, failures = 0, cycled = 0;
   for (int i = 0; i < count && failures < 3; ++i) {
     const unsigned seed = set.seedBase + static_cast<unsigned>(i);
@@ -192,10 +183,7 @@ TEST_P(RandomOptimisationTest, ReportsTheExhaustiveOptimum) {
     const Problem p = RandomOptimisation(rng);
     (EvaluateAll(p).Satisfiable() ? feasible : infeasible) += 1;
     const std::string cnf = WriteProblem(scratch, "o" + std::to_string(seed), p);
-    std::vector<std::string> args = {"-E", "-a", "-I", "-e", std::to_string(seed)};
-    args.insert(args.end(), set.options.begin(), set.options.end());
-    if (mayCycle) args.insert(args.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
-    args.insert(args.end(), {"-f", cnf});
+    const std::vector<std::string> args = SweepArgs({"-E", "-a", "-I", "-e", std::to_string(seed)}, set.options, cnf);
     RunResult r;
     bool timedOut = false;
     const std::string failure = CheckOptimisation(p, cnf, args, i < 4, r, timedOut);

@@ -10,18 +10,11 @@
 namespace draxen_correctness {
 namespace {
 
-// A random clause that the planted assignment satisfies with probability `keep`.
-Clause PlantedClause(std::mt19937& rng, int numVars, Assignment planted, double keep) {
+// A random clause, mostly of 2 or 3 literals, that the planted assignment
+// satisfies with probability `keep`.
+Clause ShortPlantedClause(std::mt19937& rng, int numVars, Assignment planted, double keep) {
   const int length = std::min(numVars, Uniform(rng, 1, 4) == 1 ? 1 : Uniform(rng, 2, 3));
-  Clause c;
-  while (static_cast<int>(c.size()) < length) {
-    const int lit = RandomLit(rng, numVars);
-    bool clash = false;
-    for (int other : c) clash = clash || std::abs(other) == std::abs(lit);
-    if (!clash) c.push_back(lit);
-  }
-  if (!ClauseSatisfied(c, planted) && Chance(rng, keep)) c[0] = -c[0];
-  return c;
+  return PlantedClause(rng, numVars, length, planted, keep);
 }
 
 // A PB block around the planted assignment: its goal is the planted sum moved
@@ -52,7 +45,7 @@ Problem RandomPBProblem(std::mt19937& rng) {
   Problem p;
   p.numVars = Uniform(rng, 3, 12);
   const Assignment planted = RandomAssignment(rng, p.numVars);
-  for (int m = Uniform(rng, 0, p.numVars); m > 0; --m) p.clauses.push_back(PlantedClause(rng, p.numVars, planted, 0.85));
+  for (int m = Uniform(rng, 0, p.numVars); m > 0; --m) p.clauses.push_back(ShortPlantedClause(rng, p.numVars, planted, 0.85));
   for (int k = Uniform(rng, 1, 4); k > 0; --k) p.blocks.push_back(PlantedBlock(rng, p.numVars, planted));
   return p;
 }
@@ -90,10 +83,7 @@ TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
     std::mt19937 rng(seed);
     const Problem p = RandomPBProblem(rng);
     const std::string cnf = WriteProblem(scratch, "p" + std::to_string(seed), p);
-    std::vector<std::string> args = {"-E", "-a", "-e", std::to_string(seed)};
-    args.insert(args.end(), set.options.begin(), set.options.end());
-    if (mayCycle) args.insert(args.end(), CycleTimeLimit().begin(), CycleTimeLimit().end());
-    args.insert(args.end(), {"-f", cnf});
+    const std::vector<std::string> args = SweepArgs({"-E", "-a", "-e", std::to_string(seed)}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
     const Exhaustive truth = EvaluateAll(p);
