@@ -20,10 +20,22 @@ Diagnose::Diagnose() {
 
 int Diagnose::FalseSign(int v) { return Vars.VarValue[v] <= 0 ? 1 : -1; }
 
+namespace {
+
+// Calls f on the variables of the clause around pool node i, other than
+// node i's own: toward the clause start, then toward its end.  Index 0 or
+// less means no clause (level-0 facts only).
+template <class F>
+void ForEachOtherClauseVar(int i, F f) {
+  if (i <= 0) return;
+  for (int k = i - 1; LitPool[k].var != 0; --k) f(static_cast<int>(LitPool[k].var));
+  for (int k = i + 1; LitPool[k].var != 0; ++k) f(static_cast<int>(LitPool[k].var));
+}
+
+}  // namespace
+
 void Diagnose::CollectClauseVars(int i, std::vector<int>& list) {
-  if (i <= 0) return;  // no clause recorded (level-0 facts only)
-  for (int k = i - 1; LitPool[k].var != 0; --k) list.push_back(LitPool[k].var);
-  for (int k = i + 1; LitPool[k].var != 0; ++k) list.push_back(LitPool[k].var);
+  ForEachOtherClauseVar(i, [&list](int var) { list.push_back(var); });
 }
 
 void Diagnose::FindConflictClause() {
@@ -127,14 +139,9 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
     };
     if (Vars.VarReasonKind[v] == kReasonClause) {
       // A clause reason is read in place, in the order CollectClauseVars
-      // lists it (toward the clause start, then toward its end), instead of
-      // being copied into VarReason: each variable is visited once per
-      // conflict, so the copy would never be read again.
-      const int i = Vars.VarAntecedent[v];
-      if (i > 0) {
-        for (int k = i - 1; LitPool[k].var != 0; --k) resolve(static_cast<int>(LitPool[k].var));
-        for (int k = i + 1; LitPool[k].var != 0; ++k) resolve(static_cast<int>(LitPool[k].var));
-      }
+      // lists it, instead of being copied into VarReason: each variable is
+      // visited once per conflict, so the copy would never be read again.
+      ForEachOtherClauseVar(Vars.VarAntecedent[v], resolve);
     } else {
       UpdateVarReason(v);
       for (int r : Vars.VarReason[v]) resolve(r);
