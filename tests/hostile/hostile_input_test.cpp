@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"sumPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2147483647\nv2 c1\n", {}, Expect::ErrorLine, ""},
         HostileCase{"goalPastLimit", "p cnf 2 0\n", "# PBType : SE\n# PBGoal : 99999999999\n# NumCoef : 1\nv1 c1\n", {}, Expect::ErrorLine, ""},
         HostileCase{"hugeOptionValues", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"}, Expect::Answer, "SAT"},
-        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, "SAT"}),
+        // "-t ten" reads as a zero time limit, so the first decision may see a
+        // millisecond tick and answer RES instead of SAT: either is an answer.
+        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, ""}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileInputFiles, ManyConstraintsOnOneVariable) {
