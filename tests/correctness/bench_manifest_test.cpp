@@ -69,6 +69,12 @@ std::vector<BenchRow> ReadManifest() {
 // time-outs: with -t 1 (the CI run) a few CNF and PB decision rows and about
 // a quarter of the optimisation rows need longer (their optimisation loop
 // runs many searches); the full sweep gives every row 20 s.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 struct BenchShard {
   const char* kind;
   int index;
@@ -107,7 +113,10 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
   ASSERT_FALSE(rows.empty()) << "no rows of kind " << shard.kind;
 
   const bool full = FullSweep();
-  const int timeLimit = full ? 20 : 1;  // CPU seconds of search per run
+  // CPU seconds of search per run. The sanitizer build runs about three times
+  // slower, so it gets three times the limit: the same rows then finish as in
+  // the optimised build, and the time-out allowance keeps its margin.
+  const int timeLimit = (full ? 20 : 1) * kSlowdown;
   const std::size_t allowedTimeouts = full ? shard.allowedTimeoutsFull : shard.allowedTimeouts;
   Scratch scratch;
   std::vector<std::string> timedOut;
