@@ -458,6 +458,67 @@ inline std::string Joined(const std::vector<std::string>& options) {
   return s.empty() ? "(defaults)" : s;
 }
 
+// What a decision sweep (answers SAT or UNS, no objective) has seen so far.
+struct DecisionTally {
+  int sat = 0, uns = 0, early = 0, checked = 0, failures = 0, cycled = 0;
+};
+
+// Judges one decision run against exhaustive search: returns what is wrong,
+// or "" when the answer is right. A SAT answer's assignment must satisfy
+// every clause and PB constraint, and the first checkerRuns SAT answers are
+// also confirmed by draxen-check. A time-out is counted, not judged, when the
+// options may cycle.
+inline std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunResult& r, const Answer& a,
+                                 bool mayCycle, int checkerRuns, DecisionTally& tally) {
+  if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
+    ++tally.cycled;
+    return "";
+  }
+  if (!a.problem.empty() || a.verdict == Verdict::Error || a.verdict == Verdict::Res)
+    return "no answer (" + a.problem + ", verdict " + VerdictName(a.verdict) + ")";
+  const Exhaustive truth = EvaluateAll(p);
+  if (a.verdict == Verdict::Uns) {
+    ++tally.uns;
+    tally.early += a.early ? 1 : 0;
+    return truth.Satisfiable() ? "UNS, but the problem has " + std::to_string(truth.solutions) + " models" : "";
+  }
+  ++tally.sat;
+  if (a.assignments.empty()) return "SAT without an assignment";
+  if (std::string v = FirstViolation(p, a.assignments.back()); !v.empty())
+    return "SAT, but the printed assignment leaves " + v;
+  if (!truth.Satisfiable()) return "SAT on an unsatisfiable problem";
+  if (tally.checked >= checkerRuns) return "";
+  ++tally.checked;
+  const RunResult c = RunChecker(cnf, r.out);
+  std::string ok = "OK: all " + std::to_string(p.clauses.size()) + " clauses";
+  if (!p.blocks.empty()) ok += " and " + std::to_string(p.blocks.size()) + " PB constraints satisfied";
+  if (c.status != 0 || !Contains(c.out, ok))
+    return "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
+  return "";
+}
+
+// Reports a wrong run with its command line, its input files and its output,
+// and keeps the scratch folder for a look afterwards.
+inline void ReportWrongRun(const std::string& failure, const std::vector<std::string>& args, const Problem& p,
+                           const std::string& cnf, const RunResult& r, Scratch& scratch) {
+  scratch.Keep();
+  std::string files = "file " + cnf + ":\n" + ReadFileText(cnf);
+  if (!p.blocks.empty()) files += "file " + cnf + ".pb:\n" + ReadFileText(cnf + ".pb");
+  ADD_FAILURE() << failure << "\ncommand: " << CommandLine(args) << "\n" << files << "output:\n" << r.out;
+}
+
+// The end of a decision sweep: few runs without an answer, and the generator
+// gave both answers often.
+inline void ExpectBothAnswers(const DecisionTally& tally, int count) {
+  EXPECT_LE(tally.cycled, count / 10) << "too many runs without an answer";
+  EXPECT_GE(tally.sat, count / 5) << "too few satisfiable problems";
+  EXPECT_GE(tally.uns, count / 5) << "too few unsatisfiable problems";
+  ::testing::Test::RecordProperty("sat", tally.sat);
+  ::testing::Test::RecordProperty("uns", tally.uns);
+  ::testing::Test::RecordProperty("early_uns", tally.early);
+  ::testing::Test::RecordProperty("cycled", tally.cycled);
+}
+
 // gtest parameter names: letters, digits and underscores only.
 inline std::string ParamName(const std::string& text) {
   std::string s;

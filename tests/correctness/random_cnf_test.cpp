@@ -97,8 +97,8 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
   const int checkerRuns = 3;  // SAT answers also confirmed by draxen-check
   Scratch scratch;
   const bool mayCycle = MayCycle(set.options);
-  int sat = 0, uns = 0, early = 0, checked = 0, failures = 0, cycled = 0;
-  for (int i = 0; i < count && failures < 3; ++i) {
+  DecisionTally tally;
+  for (int i = 0; i < count && tally.failures < 3; ++i) {
     const unsigned seed = set.seedBase + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     const Problem p = ThresholdCnf(rng);
@@ -107,46 +107,13 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
     const std::vector<std::string> args = SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed)}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
-    const Exhaustive truth = EvaluateAll(p);
-
-    std::string failure;
-    if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
-      ++cycled;
-    } else if (!a.problem.empty() || a.verdict == Verdict::Error || a.verdict == Verdict::Res) {
-      failure = "no answer (" + a.problem + ", verdict " + VerdictName(a.verdict) + ")";
-    } else if (a.verdict == Verdict::Sat) {
-      ++sat;
-      if (a.assignments.empty()) failure = "SAT without an assignment";
-      else if (std::string v = FirstViolation(p, a.assignments.back()); !v.empty())
-        failure = "SAT, but the printed assignment leaves " + v;
-      else if (!truth.Satisfiable()) failure = "SAT on an unsatisfiable formula";
-      else if (checked < checkerRuns) {
-        ++checked;
-        const RunResult c = RunChecker(cnf, r.out);
-        if (c.status != 0 || !Contains(c.out, "OK: all " + std::to_string(p.clauses.size()) + " clauses"))
-          failure = "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
-      }
-    } else {
-      ++uns;
-      early += a.early ? 1 : 0;
-      if (truth.Satisfiable())
-        failure = "UNS, but the formula has " + std::to_string(truth.solutions) + " models";
-    }
+    const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
     if (!failure.empty()) {
-      ++failures;
-      scratch.Keep();
-      ADD_FAILURE() << failure << "\ncommand: " << CommandLine(args) << "\nfile " << cnf << ":\n"
-                    << ReadFileText(cnf) << "output:\n" << r.out;
+      ++tally.failures;
+      ReportWrongRun(failure, args, p, cnf, r, scratch);
     }
   }
-  EXPECT_LE(cycled, count / 10) << "too many runs without an answer";
-  // The generator is meant to give both answers often.
-  EXPECT_GE(sat, count / 5) << "too few satisfiable formulas";
-  EXPECT_GE(uns, count / 5) << "too few unsatisfiable formulas";
-  RecordProperty("sat", sat);
-  RecordProperty("uns", uns);
-  RecordProperty("early_uns", early);
-  RecordProperty("cycled", cycled);
+  ExpectBothAnswers(tally, count);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnf, ::testing::ValuesIn(kOptionSets),

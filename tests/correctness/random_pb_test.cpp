@@ -77,8 +77,8 @@ TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
   const int checkerRuns = 3;
   Scratch scratch;
   const bool mayCycle = MayCycle(set.options);
-  int sat = 0, uns = 0, early = 0, checked = 0, failures = 0, cycled = 0;
-  for (int i = 0; i < count && failures < 3; ++i) {
+  DecisionTally tally;
+  for (int i = 0; i < count && tally.failures < 3; ++i) {
     const unsigned seed = set.seedBase + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     const Problem p = RandomPBProblem(rng);
@@ -86,47 +86,13 @@ TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
     const std::vector<std::string> args = SweepArgs({"-E", "-a", "-e", std::to_string(seed)}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
-    const Exhaustive truth = EvaluateAll(p);
-
-    std::string failure;
-    if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
-      ++cycled;
-    } else if (!a.problem.empty() || a.verdict == Verdict::Error || a.verdict == Verdict::Res) {
-      failure = "no answer (" + a.problem + ", verdict " + VerdictName(a.verdict) + ")";
-    } else if (a.verdict == Verdict::Sat) {
-      ++sat;
-      if (a.assignments.empty()) failure = "SAT without an assignment";
-      else if (std::string v = FirstViolation(p, a.assignments.back()); !v.empty())
-        failure = "SAT, but the printed assignment leaves " + v;
-      else if (checked < checkerRuns) {
-        ++checked;
-        const RunResult c = RunChecker(cnf, r.out);
-        const std::string ok = "OK: all " + std::to_string(p.clauses.size()) + " clauses and " +
-                               std::to_string(p.blocks.size()) + " PB constraints satisfied";
-        if (c.status != 0 || !Contains(c.out, ok))
-          failure = "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
-      }
-    } else {
-      ++uns;
-      early += a.early ? 1 : 0;
-      if (truth.Satisfiable()) failure = "UNS, but the problem has " + std::to_string(truth.solutions) + " models";
-    }
+    const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
     if (!failure.empty()) {
-      ++failures;
-      scratch.Keep();
-      ADD_FAILURE() << failure << "\ncommand: " << CommandLine(args) << "\nfile " << cnf << ":\n"
-                    << ReadFileText(cnf) << "file " << cnf << ".pb:\n"
-                    << ReadFileText(cnf + ".pb") << "output:\n"
-                    << r.out;
+      ++tally.failures;
+      ReportWrongRun(failure, args, p, cnf, r, scratch);
     }
   }
-  EXPECT_LE(cycled, count / 10) << "too many runs without an answer";
-  EXPECT_GE(sat, count / 5) << "too few satisfiable problems";
-  EXPECT_GE(uns, count / 5) << "too few unsatisfiable problems";
-  RecordProperty("sat", sat);
-  RecordProperty("uns", uns);
-  RecordProperty("early_uns", early);
-  RecordProperty("cycled", cycled);
+  ExpectBothAnswers(tally, count);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomPB, ::testing::ValuesIn(kOptionSets),
