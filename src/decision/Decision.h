@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-constexpr int NoSlot = 999999;  // literal is in no bucket
+// Literal is in no bucket.  Negative, so no position in a bucket of any size
+// can equal it.
+constexpr int NoSlot = -1;
 
 struct VarScore {
   uint32_t posScore = 0;  // score of +v

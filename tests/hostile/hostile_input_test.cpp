@@ -120,6 +120,28 @@ TEST(HostileInputFiles, ManyConstraintsOnOneVariable) {
   EXPECT_NE(r.out.find("Result is     : SAT"), std::string::npos) << r.out;
 }
 
+// A score bucket holding more than a million literals: every literal starts
+// with the same score, so positions run past any small "no slot" marker.
+// Generated here because the fuzz build caps the variable count.
+TEST(HostileInputFiles, ScoreBucketPastAMillionLiterals) {
+  const int n = 1000010;
+  std::string text = "p cnf " + std::to_string(n) + " " + std::to_string(n / 2) + "\n";
+  for (int i = 1; i <= n / 2; ++i) text += std::to_string(2 * i - 1) + " " + std::to_string(2 * i) + " 0\n";
+  const std::string dir = MakeTempDir();
+  const std::string cnf = dir + "/big.cnf";
+  WriteFile(cnf, text);
+  RunResult r = RunDraxen({"-c", "-D", "1", "-b", "1", "-e", "1", "-a", "-f", cnf}, 600);
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Result is     : SAT"), std::string::npos);
+  const std::string answer = dir + "/answer.txt";
+  WriteFile(answer, r.out);
+  RunResult check = RunProgram(DRAXEN_CHECK_BINARY, {"--no-pb", cnf, answer}, 600);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  std::remove(answer.c_str());
+  std::remove(cnf.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(HostileInputFiles, DirectoryAsInput) {
   const std::string dir = MakeTempDir();
   RunResult r = RunDraxen({"-c", "-f", dir}, 60);
