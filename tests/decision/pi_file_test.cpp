@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,6 +161,26 @@ TEST_F(PiFile, ProgramDecidesOnlyListedVariables) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Result is     : SAT"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Decisions     : 2"), std::string::npos) << r.out;
+}
+
+// A dropped line speaks on standard error only: standard output is what the
+// same list without that line gives.
+TEST_F(PiFile, ProgramWarnsAboutADroppedLineOnStandardErrorOnly) {
+  const auto masked = [](const std::string& out) {
+    static const std::regex kTimes(R"((Build     Time: |Search    Time: |Total time = |Finished Building\.\. )[-0-9.e+]+)");
+    return std::regex_replace(out, kTimes, "$1<t>");
+  };
+  WriteFile(input, "p cnf 3 2\n-1 2 0\n-2 3 0\n");
+  const std::vector<std::string> args = {"-c", "-v", "-e", "1", "-a", "-f", input};
+  WriteFile(input + ".pi", "# PI Num = 3\npi 1\n");
+  const RunResult clean = RunDraxen(args);
+  WriteFile(input + ".pi", "# PI Num = 3\npi 1\npi 3\n");
+  const RunResult warned = RunDraxen(args);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(warned.err, "draxen: warning: " + input + ".pi:3: variable 3 is not below 3; line ignored\n");
+  EXPECT_EQ(warned.status, clean.status);
+  EXPECT_EQ(masked(warned.out), masked(clean.out));
+  EXPECT_NE(clean.out.find("Result is     : SAT"), std::string::npos) << clean.out;
 }
 
 // A list that leaves clauses or PB constraints to unlisted variables: the
