@@ -38,7 +38,9 @@ const char kUsage[] =
     "\n"
     "A PB block \"# PBType : GE|SE|E\", \"# PBGoal : k\", \"# NumCoef : N\" and N term\n"
     "lines \"v<literal> c<coef>\" is checked as written: the sum of the\n"
-    "coefficients of the true term literals must be >= k, <= k or = k.\n"
+    "coefficients of the true term literals must be >= k, <= k or = k. A goal or\n"
+    "count that is not one whole integer, or a term line outside the N counted\n"
+    "ones, is malformed input.\n"
     "\n"
     "Exit status:\n"
     "  0  every clause and PB constraint is satisfied\n"
@@ -205,8 +207,9 @@ struct PBFile {
 // text after the pattern is ignored.
 enum class Match { Yes, No, Overflow };
 
+// end, when given, receives the position after the matched text.
 Match MatchLine(const std::string& line, const char* pattern, std::vector<std::string>& words,
-                std::vector<long long>& ints) {
+                std::vector<long long>& ints, std::size_t* end = nullptr) {
   words.clear();
   ints.clear();
   std::size_t i = 0;
@@ -239,7 +242,35 @@ Match MatchLine(const std::string& line, const char* pattern, std::vector<std::s
     if (i >= line.size() || line[i] != *p) return Match::No;
     ++i;
   }
+  if (end != nullptr) *end = i;
   return Match::Yes;
+}
+
+// The value of a "# PBGoal" or "# NumCoef" line. The line is such a header
+// when it matches the pattern up to the colon; what follows the colon, blanks
+// around it aside, must then be one integer within 32 bits.
+bool HeaderValue(const std::string& line, const char* header, const std::string& path, long lineNo,
+                 long long& value) {
+  std::vector<std::string> words;
+  std::vector<long long> ints;
+  const std::string pattern = std::string(header) + " :";
+  std::size_t end = 0;
+  if (MatchLine(line, pattern.c_str(), words, ints, &end) != Match::Yes) return false;
+  std::size_t first = end, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  const std::string text = line.substr(first, last - first);
+  const std::string name = std::string("\"") + header + "\"";
+  if (text.empty()) BadInput(path, lineNo, name + " line without a value");
+  switch (ParseWholeInt(text, INT_MIN, INT_MAX, value)) {
+    case IntParse::Ok:
+      return true;
+    case IntParse::OutOfRange:
+      BadInput(path, lineNo, "number out of the 32-bit range");
+    case IntParse::NotInteger:
+      break;
+  }
+  BadInput(path, lineNo, name + " value \"" + text.substr(0, 40) + "\" is not a whole integer");
 }
 
 PBFile ReadPB(const std::string& path, int numVars) {
@@ -253,9 +284,13 @@ PBFile ReadPB(const std::string& path, int numVars) {
     if (m == Match::Overflow) BadInput(path, in.Number(), "number out of the 32-bit range");
     return m == Match::Yes;
   };
+  long countLine = 0;      // the current block's last "# NumCoef" line (0: none)
+  long long lastCount = 0;  // and its count
+  long long value = 0;
   while (in.Next(line)) {
     const long lineNo = in.Number();
     if (matches("# PBType : %s")) {
+      countLine = 0;
       const std::string& type = words[0];
       if (type != "GE" && type != "SE" && type != "E")
         BadInput(path, lineNo, "unknown constraint type \"" + type + "\" (GE, SE or E)");
@@ -268,12 +303,14 @@ PBFile ReadPB(const std::string& path, int numVars) {
         pb.objective = static_cast<int>(pb.blocks.size()) - 1;
         pb.objectiveKind = words[0];
       }
-    } else if (matches("# PBGoal : %d")) {
+    } else if (HeaderValue(line, "# PBGoal", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "goal line before any \"# PBType\" line");
-      pb.blocks.back().goal = ints[0];
-    } else if (matches("# NumCoef : %d")) {
+      pb.blocks.back().goal = value;
+    } else if (HeaderValue(line, "# NumCoef", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
-      const long long count = ints[0];
+      const long long count = value;
+      countLine = lineNo;
+      lastCount = count;
       for (long long t = 0; t < count; ++t) {
         if (!in.Next(line))
           BadInput(path, in.Number(),
@@ -286,6 +323,13 @@ PBFile ReadPB(const std::string& path, int numVars) {
         if (coef == 0) BadInput(path, in.Number(), "zero coefficient");
         pb.blocks.back().terms.push_back(Term{static_cast<int>(lit), coef});
       }
+    } else if (MatchLine(line, "v%d", words, ints) != Match::No) {
+      // Other lines are comments, but a term line outside the counted ones
+      // would be left out of the sum.
+      if (countLine == 0) BadInput(path, lineNo, "term line not announced by a \"# NumCoef\" line");
+      BadInput(path, lineNo,
+               "term line beyond the " + std::to_string(lastCount) + " announced by \"# NumCoef\" on line " +
+                   std::to_string(countLine));
     }
   }
   return pb;

@@ -33,7 +33,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
   if (in == nullptr) {
     std::cout.flush();
     std::cerr << "Can't open file " << name << "\n";
-    FatalExit(1);
+    FatalExit(kExitCannotOpen);
   }
   FileCloser closer(in);
   LineReader reader(in);

@@ -90,6 +90,14 @@ TEST_F(Checker, ChecksPBBlocksAsWrittenAndPrintsTheNormalisedObjective) {
   EXPECT_TRUE(Contains(e.out, "type E): sum 2 is not = goal 0")) << e.out;
 }
 
+TEST_F(Checker, AcceptsBlanksAndCarriageReturnsAfterGoalsAndCounts) {
+  const std::string pb = "# PBType : GE\r\n# PBGoal : 2 \r\n# NumCoef : 2\t\r\nv1 c1\r\nv2 c1\r\nc comment\r\n";
+  EXPECT_EQ(Check(kPBCnf, Assignment("1 2 -3"), pb).out, "OK: all 1 clauses and 1 PB constraints satisfied\n");
+  const RunResult r = Check(kPBCnf, Assignment("1 -2 -3"), pb);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "sum 1 is not >= goal 2")) << r.out;
+}
+
 TEST_F(Checker, PBFileCanBeSkippedOrRequired) {
   EXPECT_EQ(Check(kPBCnf, Assignment("1 -2 -3"), kPB, {"--no-pb"}).out, "OK: all 1 clauses satisfied\n");
   std::filesystem::remove(scratch.Path("t.cnf.pb"));
@@ -159,6 +167,22 @@ TEST_F(Checker, RejectsMalformedInputWithStatus2) {
        "t.cnf.pb:3: the file ends after 1 of 3 term lines"},
       {"coefficient beyond 32 bits", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1\nv1 c2147483648\n", good,
        "t.cnf.pb:3: number out of the 32-bit range"},
+      // The solver's reader stops at these too; read silently they would
+      // check a goal of 0, or leave a term out of the sum.
+      {"goal that is no number", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# PBGoal : x\n", good,
+       "t.cnf.pb:2: \"# PBGoal\" value \"x\" is not a whole integer"},
+      {"goal that is a real number", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n#PBGoal:1.5\n", good,
+       "t.cnf.pb:2: \"# PBGoal\" value \"1.5\" is not a whole integer"},
+      {"goal beyond 32 bits", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# PBGoal : -2147483649\n", good,
+       "t.cnf.pb:2: number out of the 32-bit range"},
+      {"count without a value", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef :\t\n", good,
+       "t.cnf.pb:2: \"# NumCoef\" line without a value"},
+      {"count with text after it", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1 term\nv1 c1\n", good,
+       "t.cnf.pb:2: \"# NumCoef\" value \"1 term\" is not a whole integer"},
+      {"term line beyond the count", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1\nv1 c1\nv2 c1\n", good,
+       "t.cnf.pb:4: term line beyond the 1 announced by \"# NumCoef\" on line 2"},
+      {"term line without a count", "p cnf 3 1\n1 2 0\n", "# PBType : GE\nv1 c1\n", good,
+       "t.cnf.pb:2: term line not announced by a \"# NumCoef\" line"},
   };
   for (const Case& c : cases) {
     Scratch own;

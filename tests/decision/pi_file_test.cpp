@@ -117,7 +117,7 @@ TEST_F(PiFile, HugeHeaderWithOneEntryStaysSmall) {
 
 TEST_F(PiFile, MissingFileEndsTheRun) {
   const std::string name = input + ".pi";
-  EXPECT_EXIT(decision->ReadPiFile(input), testing::ExitedWithCode(1),
+  EXPECT_EXIT(decision->ReadPiFile(input), testing::ExitedWithCode(2),
               "^Can't open file " + name + "\n$");
 }
 
@@ -148,7 +148,7 @@ TEST_F(PiFile, NumbersBeyond32BitsAreInputErrors) {
 TEST_F(PiFile, ProgramReportsAMissingPiFile) {
   WriteFile(input, "p cnf 2 1\n1 2 0\n");
   RunResult r = RunDraxen({"-c", "-v", "-f", input});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Can't open file " + input + ".pi\n");
   EXPECT_EQ(r.out.find("Result"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 // Hostile input against the built binary: every case ends with its answer or
-// with one clear "Error:" line and status 1 -- never a crash or a hang.
+// with one clear "Error:" line and status 1 (2 for a file that cannot be
+// opened) -- never a crash or a hang.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@ enum class Expect {
   ErrorLine,   // exactly one line starting "Error: " on stdout, status 1
   Answer,      // a completed run: a "Result is" line, status 1
   Message,     // status 1 and the given text somewhere in stdout + stderr
+  Exact,       // the given text is the whole of stdout after the banner
 };
 
 struct HostileCase {
@@ -23,8 +25,19 @@ struct HostileCase {
   const char* pb;              // the .pb file's bytes, nullptr: no .pb file
   std::vector<std::string> options;
   Expect expect;
-  const char* text;            // Answer: the result word; Message: the text
+  const char* text;            // Answer: the result word; Message, Exact: the text
+  const char* err = nullptr;   // the whole of stderr; nullptr: not looked at
+  int status = 1;
 };
+
+const std::string kBanner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n";
+
+// "%c" in an expected text stands for the CNF file's name.
+std::string WithName(std::string text, const std::string& cnf) {
+  for (std::size_t at = text.find("%c"); at != std::string::npos; at = text.find("%c", at + cnf.size()))
+    text.replace(at, 2, cnf);
+  return text;
+}
 
 // Printed by name: the default printer would dump the struct's padding bytes.
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +72,8 @@ TEST_P(HostileInput, AnswersOrFailsCleanly) {
   args.push_back("-f");
   args.push_back(cnf);
   RunResult r = RunDraxen(args, 60);
-  ASSERT_EQ(r.status, 1) << c.name << "\n" << r.out << r.err;
+  ASSERT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+  if (c.err != nullptr) EXPECT_EQ(r.err, WithName(c.err, cnf)) << c.name;
   switch (c.expect) {
     case Expect::ErrorLine: {
       // Exactly one line that starts with "Error: " and ends with a newline.
@@ -76,6 +90,9 @@ TEST_P(HostileInput, AnswersOrFailsCleanly) {
       break;
     case Expect::Message:
       EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.name << "\n" << r.out << r.err;
+      break;
+    case Expect::Exact:
+      EXPECT_EQ(r.out, kBanner + WithName(c.text, cnf)) << c.name;
       break;
   }
   std::remove((cnf + ".pb").c_str());
@@ -98,16 +115,27 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"fiveX", "p cnf 5 1\n5x 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"hugeClauseCount", "p cnf 3 99999999999\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"longToken", "p cnf 3 1\n" + Repeat("9", 100000) + " 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
-        HostileCase{"missingPb", "p cnf 2 1\n1 2 0\n", nullptr, {}, Expect::Message, "Can't open File "},
+        HostileCase{"missingPb", "p cnf 2 1\n1 2 0\n", nullptr, {}, Expect::Message, "Can't open File ",
+                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n", 2},
+        // A plain CNF file given without -c: the hint names the option.
+        HostileCase{"plainCnfWithoutC", "p cnf 2 1\n1 2 0\n", nullptr, {"-E"}, Expect::Exact, "",
+                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n", 2},
         HostileCase{"coefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483647\n", {}, Expect::Answer, "SAT"},
         HostileCase{"coefPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483648\n", {}, Expect::ErrorLine, ""},
         HostileCase{"negCoefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 0\n# NumCoef : 1\nv1 c-2147483648\n", {}, Expect::ErrorLine, ""},
         HostileCase{"sumPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2147483647\nv2 c1\n", {}, Expect::ErrorLine, ""},
         HostileCase{"goalPastLimit", "p cnf 2 0\n", "# PBType : SE\n# PBGoal : 99999999999\n# NumCoef : 1\nv1 c1\n", {}, Expect::ErrorLine, ""},
-        HostileCase{"hugeOptionValues", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"}, Expect::Answer, "SAT"},
+        HostileCase{"hugeOptionValues", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"}, Expect::Answer, "SAT",
+                    "draxen: warning: 99999999999999: beyond the 32-bit range, -t reads 2147483647; write -t N with N "
+                    "from -2147483648 to 2147483647\n"
+                    "draxen: warning: 99999999999: beyond the 32-bit range, -B reads 2147483647; write -B N with N "
+                    "from -2147483648 to 2147483647\n"
+                    "draxen: warning: abc: not a number, -G reads 0; write -G N with N a whole number\n"},
         // "-t ten" reads as a zero time limit, so the first decision may see a
         // millisecond tick and answer RES instead of SAT: either is an answer.
-        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, ""}),
+        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, "",
+                    "draxen: warning: ten: not a number, -t reads 0; write -t N with N a whole number\n"
+                    "draxen: warning: x: not a number, -b reads 0; write -b N with N a whole number\n"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileInputFiles, ManyConstraintsOnOneVariable) {
@@ -151,8 +179,10 @@ TEST(HostileInputFiles, DirectoryAsInput) {
 }
 
 TEST(HostileInputFiles, UnreadableInputIsAnOpenError) {
-  // A path that cannot be opened for reading, whoever runs the test.
-  RunResult r = RunDraxen({"-c", "-f", "/nonexistent-dir/in.cnf"}, 60);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Error opening file\n"), std::string::npos);
+  // A path that cannot be opened for reading, whoever runs the test: status 2,
+  // apart from the 1 of every run, and the name in the message.
+  RunResult r = RunDraxen({"-c", "-E", "-f", "/nonexistent-dir/in.cnf"}, 60);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file /nonexistent-dir/in.cnf\n");
+  EXPECT_EQ(r.err, "");
 }

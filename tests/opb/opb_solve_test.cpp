@@ -409,7 +409,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "something odd"},
       {"no answer at all",
        true,
-       "Error opening file\n",
+       "Error opening file @CNF@\n",
        "",
        1,
        nullptr,
@@ -480,6 +480,17 @@ TEST_F(FakeSolver, SolverArguments) {
   EXPECT_EQ(r.err.rfind("Error: " + bad + ":2: product term", 0), 0u) << r.err;
   EXPECT_TRUE(r.out.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));
+}
+
+// The solver's own status for a file it cannot open (2) is no answer either.
+TEST_F(FakeSolver, SolverThatCannotOpenItsInputIsAnError) {
+  draxen_test::WriteFile(dir_.File("after"), "exit 2\n");
+  const RunResult r = Run(decision_, "Error opening file @CNF@\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(ParseAnswer(r.out).status.empty()) << r.out;
+  EXPECT_NE(r.err.find("Error: the solver ended without an answer (exit status 2); its last line: Error opening file "),
+            std::string::npos)
+      << r.err;
 }
 
 // SIGTERM to draxen-opb while the solver runs: the solver is stopped and the
