@@ -130,8 +130,9 @@ struct Cnf {
 
 // DIMACS: "c" comment lines, one "p cnf <vars> <clauses>" line before the
 // first clause, clauses as literals ended by 0 (several on a line, or one over
-// several lines), a line "%" ends the input. A 0 with no open clause closes
-// nothing.
+// several lines), a line "%" ends the input. A 0 with no open clause is the
+// empty clause, which every assignment falsifies. A 0 is a run of '0'
+// characters and nothing else ("02", "0x7" and "-0" are refused).
 Cnf ReadCnf(const std::string& path) {
   LineSource in(path);
   Cnf cnf;
@@ -157,10 +158,19 @@ Cnf ReadCnf(const std::string& path) {
       continue;
     }
     for (const std::string& token : tokens) {
+      const bool zero = token.find_first_not_of('0') == std::string::npos;
+      if (token[0] == '0' && !zero)
+        BadInput(path, lineNo, "expected a literal or 0, found \"" + token.substr(0, 40) + "\"");
       long long value = 0;
       const IntParse r = ParseWholeInt(token, LLONG_MIN, LLONG_MAX, value);
       if (r != IntParse::Ok) BadInput(path, lineNo, "expected a literal, found \"" + token.substr(0, 40) + "\"");
       if (value == 0) {
+        if (!zero) BadInput(path, lineNo, "expected a literal or 0, found \"" + token.substr(0, 40) + "\"");
+        if (!inClause) {  // the empty clause
+          if (!sawProblemLine) BadInput(path, lineNo, "clause before the \"p cnf\" line");
+          cnf.clauses.emplace_back();
+          cnf.clauses.back().line = lineNo;
+        }
         inClause = false;
         continue;
       }
@@ -376,13 +386,30 @@ long long NormalisedValue(const PBBlock& block, const std::vector<signed char>& 
 
 const char kAssignmentHeader[] = "Variable Assignments Satisfying CNF Formula: ";
 
+// A line by which draxen answers UNS: its report ("Result is     : UNS"), its
+// summary line under -E ("E <file> UNS ..."), or one of the refutations it
+// prints instead of a report (progress marks may come first).
+bool AnswersUns(const std::string& line) {
+  static const char* const kRefutations[] = {
+      "Conflict on var.. ", "CONFLICT... by Initial Unit Lits..", "UNS Instance. PB infeasible..",
+      "Empty clause in the input.. UNS instance .. exit"};
+  for (const char* text : kRefutations)
+    if (line.find(text) != std::string::npos) return true;
+  if (line.find("Result is     : UNS") != std::string::npos) return true;
+  if (line.compare(0, 2, "E ") != 0) return false;
+  const std::vector<std::string> fields = SplitTokens(line);
+  return fields.size() >= 3 && fields[0] == "E" && fields[2] == "UNS";
+}
+
 // Value per variable (1 true, -1 false) from the last assignment block.
 std::vector<signed char> ReadAssignment(const std::string& path, int numVars) {
   LineSource in(path);
   std::string line, values;
   long headerLine = 0;  // line of the last header
   bool valuesRead = false;
+  bool uns = false;
   while (in.Next(line)) {
+    uns = uns || AnswersUns(line);
     if (line.compare(0, sizeof kAssignmentHeader - 1, kAssignmentHeader) == 0) {
       headerLine = in.Number();
       valuesRead = in.Next(values);
@@ -390,6 +417,8 @@ std::vector<signed char> ReadAssignment(const std::string& path, int numVars) {
         BadInput(path, in.Number() - 1, "an assignment header without its line of values");
     }
   }
+  if (headerLine == 0 && uns)
+    BadInput(path, in.Number(), "no assignment found: the output answers UNS, and a UNS run prints none");
   if (headerLine == 0)
     BadInput(path, in.Number(),
              std::string("no assignment found (no line \"") + kAssignmentHeader +

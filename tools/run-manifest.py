@@ -39,7 +39,7 @@ def main():
             out = 'TIMEOUT'
         dt = time.time() - t0
         total += 1
-        if 'UNS Instance' in out or 'Conflict on var' in out or 'CONFLICT...' in out:
+        if 'UNS Instance' in out or 'Conflict on var' in out or 'CONFLICT...' in out or 'Empty clause in the input' in out:
             verdict = 'UNSAT'
         else:
             m = re.search(r'^E \S+ (SAT|UNS|RES) ', out, re.M)

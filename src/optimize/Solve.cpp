@@ -231,6 +231,11 @@ int Solve(double& searchTime) {
   // Only the optimisation loop reads learned clauses back from the list.
   TheDiagnose->keepLearnedClauses = optimizing;
 
+  // The empty clause refutes the formula before any unit clause is queued.
+  if (EmptyClauseRead) {
+    std::cout << "Empty clause in the input.. UNS instance .. exit\n";
+    FatalExit(1);
+  }
   TheDeduction->SetupUnitClauses();
   if (TheDeduction->Deduce() == 1) {
     std::cout << "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n";

@@ -354,7 +354,8 @@ inline Answer ParseAnswer(const RunResult& r, int numVars) {
     }
   }
   const bool earlyUns = Contains(r.out, "Conflict on var.. ") || Contains(r.out, "CONFLICT... by Initial Unit Lits") ||
-                        Contains(r.out, "UNS Instance. PB infeasible");
+                        Contains(r.out, "UNS Instance. PB infeasible") ||
+                        Contains(r.out, "Empty clause in the input.. UNS instance .. exit");
   if (earlyUns && !sawSummary) {
     a.verdict = Verdict::Uns;
     a.early = true;

@@ -1,7 +1,8 @@
-// Random small CNF formulas at the satisfiability threshold, solved by the
-// draxen binary in CNF-only mode under a table of option sets. Every SAT
-// answer's assignment must satisfy every clause; every UNS answer (also one
-// proved before the report) must agree with an exhaustive search.
+// Random small CNF formulas at the satisfiability threshold, some with the
+// empty clause, solved by the draxen binary in CNF-only mode under a table of
+// option sets. Every SAT answer's assignment must satisfy every clause; every
+// UNS answer (also one proved before the report) must agree with an
+// exhaustive search.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,7 +102,11 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
   for (int i = 0; i < count && tally.failures < 3; ++i) {
     const unsigned seed = set.seedBase + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
-    const Problem p = ThresholdCnf(rng);
+    Problem p = ThresholdCnf(rng);
+    // Every eighth formula also holds the empty clause, anywhere in the file:
+    // alone on a line, or beside another clause when the layout puts two on
+    // a line.
+    if (i % 8 == 7) p.clauses.insert(p.clauses.begin() + Uniform(rng, 0, static_cast<int>(p.clauses.size())), Clause{});
     const std::string name = "f" + std::to_string(seed);
     const std::string cnf = WriteProblem(scratch, name, p, &rng);
     const std::vector<std::string> args = SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed)}, set.options, cnf);

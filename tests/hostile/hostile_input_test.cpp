@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <regex>
 
 #include "support/TestSupport.h"
 
@@ -53,6 +54,8 @@ std::string ManyConstraintsOnOneVariable() {
   for (int k = 0; k < 5000; ++k) pb += "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c" + std::to_string(1 + k % 7) + "\nv2 c1\n";
   return pb;
 }
+
+const char kEmptyClauseLine[] = "Empty clause in the input.. UNS instance .. exit\n";
 
 const std::string kBinaryGarbage = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x00\x10p cnf\x00\x01", 22);
 
@@ -113,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"plusFive", "p cnf 5 1\n+5 0\n", nullptr, {"-c"}, Expect::Answer, "SAT"},
         HostileCase{"minusMinusFive", "p cnf 5 1\n--5 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"fiveX", "p cnf 5 1\n5x 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"leadingZeroLiteral", "p cnf 2 2\n1 02 0\n-1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"hexZero", "p cnf 2 1\n1 2 0x0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
+        HostileCase{"emptyClause", "p cnf 2 1\n0\n", nullptr, {"-c"}, Expect::Message, kEmptyClauseLine},
+        HostileCase{"emptyClausePB", "p cnf 2 1\n1 2 0 0", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c1\n", {}, Expect::Message, kEmptyClauseLine},
         HostileCase{"hugeClauseCount", "p cnf 3 99999999999\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"longToken", "p cnf 3 1\n" + Repeat("9", 100000) + " 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"missingPb", "p cnf 2 1\n1 2 0\n", nullptr, {}, Expect::Message, "Can't open File ",
@@ -137,6 +144,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "draxen: warning: ten: not a number, -t reads 0; write -t N with N a whole number\n"
                     "draxen: warning: x: not a number, -b reads 0; write -b N with N a whole number\n"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Build times vary from run to run.
+std::string MaskTimes(const std::string& out) {
+  static const std::regex kBuildTime(R"(Finished Building\.\. [-0-9.e+]+)");
+  return std::regex_replace(out, kBuildTime, "Finished Building.. <t>");
+}
+
+// The empty clause ends the run where the search would set up the unit
+// clauses: everything before is what the same file without it prints, then
+// one line, status 1 and no report -- also where the file without it would
+// end in a clash of unit clauses, under PB constraints and under -I.
+TEST(HostileInputFiles, EmptyClauseEndsTheRunWhereTheSearchWouldBegin) {
+  const char* const kObjective = "# PBType : SE\n# PBObj : MIN\n# PBGoal : 2\n# NumCoef : 2\nv1 c1\nv-2 c1\n";
+  const char* const kConstraint = "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n";
+  struct Case {
+    const char* name;
+    std::string with, without;  // CNF files with and without the empty clause
+    const char* pb;
+    std::vector<std::string> options;
+  };
+  const std::string units = "p cnf 2 3\n1 2 0\n-1 0\n";
+  const Case cases[] = {
+      {"alone, no newline", "p cnf 2 1\n0", "p cnf 2 1\n", nullptr, {"-c"}},
+      {"after a closing 0", "p cnf 2 3\n1 2 0 0\n-1 0\n", units, nullptr, {"-c"}},
+      {"first on a line, summarized", "p cnf 2 3\n1 2 0\n0 -1 0\n", units, nullptr, {"-c", "-E"}},
+      {"VSIDS and weights", "p cnf 2 3\n0\n1 2 0\n-1 0\n", units, nullptr, {"-c", "-D", "1", "-w", "-a"}},
+      {"clashing unit clauses", "p cnf 2 3\n1 0\n-1 0 0\n", "p cnf 2 3\n1 0\n-1 0\n", nullptr, {"-c"}},
+      {"PB constraints", "p cnf 2 3\n1 2 0 0\n-1 0\n", units, kConstraint, {}},
+      {"optimizing", "p cnf 2 3\n1 2 0 0\n-1 0\n", units, kObjective, {"-I", "-a"}},
+      {"binary search, goal bound, no restart", "p cnf 2 3\n1 2 0\n0\n", "p cnf 2 3\n1 2 0\n", kObjective,
+       {"-I", "-H", "-N", "-C", "-D", "1"}},
+  };
+  const std::string dir = MakeTempDir();
+  const std::string cnf = dir + "/in.cnf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.pb != nullptr) WriteFile(cnf + ".pb", c.pb);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-e", "1", "-f", cnf});
+    WriteFile(cnf, c.with);
+    const RunResult with = RunDraxen(args, 60);
+    WriteFile(cnf, c.without);
+    const RunResult without = RunDraxen(args, 60);
+    EXPECT_EQ(with.status, 1);
+    EXPECT_EQ(with.err, "");
+    const std::string out = MaskTimes(with.out);
+    const std::string line = kEmptyClauseLine;
+    ASSERT_GE(out.size(), line.size()) << out;
+    ASSERT_EQ(out.substr(out.size() - line.size()), line) << out;
+    const std::string before = out.substr(0, out.size() - line.size());
+    EXPECT_EQ(MaskTimes(without.out).substr(0, before.size()), before) << "with:\n" << with.out << "without:\n" << without.out;
+    EXPECT_EQ(out.find("Result is"), std::string::npos);
+    EXPECT_EQ(out.find("\nE "), std::string::npos);
+  }
+  std::remove((cnf + ".pb").c_str());
+
+  // The whole output of the smallest case.
+  WriteFile(cnf, "p cnf 2 3\n1 2 0 0\n-1 0\n");
+  const RunResult r = RunDraxen({"-c", "-e", "1", "-f", cnf}, 60);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(MaskTimes(r.out),
+            "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n"
+            "Option - CNF Only (no PB/Optimization)\n"
+            "RandomSeed = 1\n"
+            "*=decay, !=restart, |=restart&ClDeletion, B=randomBacktrack\n"
+            "Opening file " + cnf + "\n"
+            "vars num: 2\n"
+            "clauses num: 3 (could be false)\n"
+            "clauses num (after duplicate removal): 2\n"
+            "\nInitialized 5 Nodes (lits)\n"
+            "Initial Pointers = 3\n"
+            "\nFinished Building.. <t> sec, now solving.. \n"
+            "Empty clause in the input.. UNS instance .. exit\n");
+  std::remove(cnf.c_str());
+  rmdir(dir.c_str());
+}
 
 TEST(HostileInputFiles, ManyConstraintsOnOneVariable) {
   const std::string dir = MakeTempDir();

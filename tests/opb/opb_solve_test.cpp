@@ -26,7 +26,8 @@ std::int64_t OptimalSolnLine(const std::string& out, bool& found) {
 bool RefutedBeforeReport(const std::string& out) {
   return out.find("Conflict on var.. ") != std::string::npos ||
          out.find("CONFLICT... by Initial Unit Lits..") != std::string::npos ||
-         out.find("UNS Instance. PB infeasible..") != std::string::npos;
+         out.find("UNS Instance. PB infeasible..") != std::string::npos ||
+         out.find("Empty clause in the input.. UNS instance .. exit") != std::string::npos;
 }
 
 // Sets TMPDIR for the programs started by the test, restores it afterwards.
@@ -292,6 +293,24 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
       {"infeasible PB constraint",
        false,
        "UNS Instance. PB infeasible.. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"empty clause in the input",
+       true,
+       "Empty clause in the input.. UNS instance .. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"decision: empty clause in the input",
+       false,
+       "Empty clause in the input.. UNS instance .. exit\n",
        "",
        20,
        "UNSATISFIABLE",
