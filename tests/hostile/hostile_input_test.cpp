@@ -73,7 +73,9 @@ TEST_P(HostileInput, AnswersOrFailsCleanly) {
   args.push_back(cnf);
   RunResult r = RunDraxen(args, 60);
   ASSERT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
-  if (c.err != nullptr) EXPECT_EQ(r.err, WithName(c.err, cnf)) << c.name;
+  if (c.err != nullptr) {
+    EXPECT_EQ(r.err, WithName(c.err, cnf)) << c.name;
+  }
   switch (c.expect) {
     case Expect::ErrorLine: {
       // Exactly one line that starts with "Error: " and ends with a newline.
