@@ -119,7 +119,6 @@ void Warn(const char* arg, const std::string& what) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Only the letter after the dash counts: "-t60" is -t, its value is the next
@@ -132,7 +131,7 @@ void WarnLongOption(const char* arg, const OptionSpec& spec) {
     // "-ca" was most likely meant as -c -a: suggest that when every letter is an option.
     suggestion = option;
     bool letters = true;
-    for (char c : rest) letters = letters && IsAsciiLetter(c) && Find(c) != nullptr;
+    for (char c : rest) letters = letters && Find(c) != nullptr;
     if (letters)
       for (char c : rest) suggestion += std::string(" -") + c;
   } else {
