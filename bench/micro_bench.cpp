@@ -14,10 +14,10 @@
 
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "decision/Decision.h"
-#include "driver/Fatal.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 
 int fixedStartVar = 1;

@@ -9,9 +9,9 @@
 #include <iostream>
 
 #include "decision/Decision.h"
-#include "driver/Fatal.h"
-#include "state/LineReader.h"
-#include "state/Pattern.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Pattern.h"
 
 void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";

@@ -9,7 +9,7 @@
 #endif
 
 #include "deduce/Deduction.h"
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 #include "state/SolverState.h"
 
 void Deduction::AddPointer(int var, int sign, int i) {

@@ -3,9 +3,9 @@
 
 #include "decision/Decision.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 

@@ -7,9 +7,9 @@
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 

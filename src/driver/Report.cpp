@@ -5,11 +5,11 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/SolverState.h"
 
 void PrintAssignment() {

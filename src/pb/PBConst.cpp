@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "driver/Fatal.h"
-#include "state/LineReader.h"
-#include "state/Pattern.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Pattern.h"
 #include "state/SolverState.h"
 
 PBConst::PBConst() { conflictVars.reserve(1000); }

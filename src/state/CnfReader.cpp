@@ -6,10 +6,10 @@
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "state/LineReader.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 
 bool ClauseBefore(ClauseRef a, ClauseRef b) {

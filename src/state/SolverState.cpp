@@ -1,6 +1,6 @@
 #include "state/SolverState.h"
 
-#include "driver/Options.h"
+#include "ground/Options.h"
 
 int NumVars = 0;
 int NumClauses = 0;

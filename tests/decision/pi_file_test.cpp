@@ -7,8 +7,8 @@
 #include <string>
 
 #include "decision/Decision.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_test;

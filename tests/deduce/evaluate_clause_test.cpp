@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "deduce/Deduction.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "driver/Options.h"
+#include "ground/LineReader.h"
+#include "ground/Options.h"
 #include "state/CnfReader.h"
-#include "state/LineReader.h"
 #include "state/SolverState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

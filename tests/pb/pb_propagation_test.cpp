@@ -9,8 +9,8 @@
 
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"

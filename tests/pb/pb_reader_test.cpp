@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"

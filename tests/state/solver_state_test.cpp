@@ -1,7 +1,7 @@
 // Per-variable state: Resize fill values and FlushQueue.
 #include <gtest/gtest.h>
 
-#include "driver/Options.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/Timer.h"
+#include "ground/Timer.h"
 
 namespace {
 

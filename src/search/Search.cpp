@@ -1,4 +1,4 @@
-#include "driver/Search.h"
+#include "search/Search.h"
 
 #include <sys/time.h>
 
@@ -10,9 +10,9 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Timer.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
 #include "state/SolverState.h"
 
 int RestartAt = 0;

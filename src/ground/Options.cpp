@@ -1,11 +1,11 @@
-#include "driver/Options.h"
+#include "ground/Options.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
 
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 
 int TimeLimit;
 int RandomBacktracks;

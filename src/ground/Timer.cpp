@@ -1,4 +1,4 @@
-#include "driver/Timer.h"
+#include "ground/Timer.h"
 
 #include <ctime>
 

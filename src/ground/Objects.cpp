@@ -1,13 +1,13 @@
-#include "driver/Objects.h"
+#include "ground/Objects.h"
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
-#include "driver/Timer.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 
