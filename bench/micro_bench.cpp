@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "driver/Globals.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -53,11 +55,9 @@ void Quiet() {
 void BuildFrom(const std::string& text) {
   CreateGlobalObjects();
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  InitialPoolTop = TheCnfReader->ReadCnf(in, "bench.cnf") + NumClauses;
+  const int literals = TheCnfReader->ReadCnf(in, "bench.cnf");
   std::fclose(in);
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
+  BuildPool(literals + NumClauses);
   InitSearch();
 }
 

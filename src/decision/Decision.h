@@ -9,9 +9,12 @@
 // minimum...) see, so it must not be "improved".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "state/ClauseStore.h"
 
 constexpr int NoSlot = 999999;  // literal is in no bucket
 
@@ -28,8 +31,9 @@ extern std::vector<bool> PiVars;  // variables listed in the .pi file (-v)
 // True when v is listed in the .pi file (false beyond the file's list).
 bool PiListed(int v);
 
-// Random index below n (n >= 1) from the C library's rand(); never n.
-int RandomIndex(int n);
+// Score weight of a clause of size literals: 1, or under -w 32 up to 5
+// literals, 16 up to 15 and 1 above.
+int8_t ClauseWeight(std::size_t size);
 
 class Decision {
  public:
@@ -43,6 +47,11 @@ class Decision {
   void DecayScores();
   void BumpScore(int var, int8_t sign, int8_t delta);
   void AddLiteralScore(int lit, int8_t weight);
+  // Starts the scores over (ResetScores) and gives every literal of Clauses
+  // its initial score, each clause weighted by ClauseWeight.
+  void InitialScores();
+  // Raises the score of each literal of a learned clause by its ClauseWeight.
+  void BumpClauseScores(ClauseRef clause);
   void ReadPiFile(const std::string& inputName);
   void PrintHeapStats();
 

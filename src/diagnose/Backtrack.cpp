@@ -6,6 +6,7 @@
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Random.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 

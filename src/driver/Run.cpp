@@ -6,8 +6,10 @@
 #include <string>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "driver/Globals.h"
 #include "driver/Report.h"
 #include "ground/Fatal.h"
 #include "ground/LineReader.h"
@@ -39,14 +41,13 @@ int RunDraxen(int argc, char** argv) {
     std::cout << "Opening file " << fileName << "\n";
   }
 
+  int literals;
   {
     FileCloser closer(in);
-    InitialPoolTop = TheCnfReader->ReadCnf(in, fileName) + NumClauses;
+    literals = TheCnfReader->ReadCnf(in, fileName);
   }
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
+  BuildPool(literals + NumClauses);
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
   if (!SummarizedOutput) std::cout << "Initial Pointers = " << static_cast<double>(TheDeduction->pointers) << "\n";
 
   InitSearch();
@@ -69,7 +70,7 @@ int RunDraxen(int argc, char** argv) {
     std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   double searchTime = 0.0;
-  const int result = Solve(searchTime);
+  const int result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
   return 1;

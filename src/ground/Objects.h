@@ -1,5 +1,7 @@
-// The global objects of a run.  main creates each once, in this order, and
-// never destroys them; everything reaches them through these pointers.
+// The global objects of a run.  The driver creates each once and never
+// destroys them; every layer reaches them through these pointers.  Only the
+// class names are known here: a layer that uses an object includes its
+// class's header from the layer that defines it.
 #pragma once
 
 class Timer;
@@ -15,11 +17,3 @@ extern CnfReader* TheCnfReader;
 extern Diagnose* TheDiagnose;
 extern Deduction* TheDeduction;
 extern PBConst* ThePBConst;  // only when UsePB
-
-// Creates Timer, Decision, CnfReader, Diagnose and Deduction in this order.
-void CreateGlobalObjects();
-
-// Test support: deletes every global object and puts every global of the
-// program (settings, solver state, search and decision globals) back to its
-// start value.
-void ResetAllGlobals();

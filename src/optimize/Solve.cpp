@@ -11,16 +11,15 @@
 #include <memory>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Report.h"
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Timer.h"
 #include "pb/PBConst.h"
 #include "search/Search.h"
-#include "state/CnfReader.h"
 #include "state/SolverState.h"
 
 int BestObjective = -1;
@@ -49,7 +48,8 @@ long long Half(long long s, bool roundDown) { return roundDown ? s / 2 : (s + 1)
 // The optimization loop's state between two searches.
 class OptimizeLoop {
  public:
-  OptimizeLoop() : G(Objective()), index(ThePBConst->objIndex) {
+  explicit OptimizeLoop(void (*printAssignment)())
+      : G(Objective()), index(ThePBConst->objIndex), printAssignment(printAssignment) {
     bestFound = G.totalSum;
     failedGoal = G.isGE ? static_cast<long long>(G.totalSum) + 1 : -1;
   }
@@ -69,7 +69,7 @@ class OptimizeLoop {
 
   // Result 1 of a search.  Returns 0 to search again, else Solve's result.
   int AfterSolution() {
-    if (PrintAssignments) PrintAssignment();
+    if (PrintAssignments) printAssignment();
     const bool complete = AssignmentComplete();
     if (LevelVars.size() < 2 || LevelVars[1].empty()) {
       if (complete) RecordBest(-1);
@@ -188,6 +188,7 @@ class OptimizeLoop {
 
   PB_CONSTRAINT& G;
   const int index;
+  void (*const printAssignment)();
   long long bestFound;
   long long failedGoal;
 };
@@ -211,29 +212,19 @@ void RebuildForNewGoal(bool dropLearned) {
   ++RestartCount;
   if (dropLearned && Clauses.size() > static_cast<std::size_t>(NumInputClauses))
     Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
-  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
-  InitialPoolTop = static_cast<int>(nodes);
   for (int level = CurrentDLevel; level >= 0; --level) TheDiagnose->UndoLevel(level);
-  for (int v = 1; v <= NumVars; ++v) {
-    Vars.PosPointers[v].clear();
-    Vars.NegPointers[v].clear();
-  }
   CurrentDLevel = 0;
-  TheDecision->ResetScores();
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  if (UsePB && DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
-  PoolTop = InitialPoolTop;
-  NumInputClauses = static_cast<int>(Clauses.size());
+  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
+  BuildPool(static_cast<int>(nodes));
   TheDeduction->SetupUnitClauses();
   if (UsePB) EnqueueInitUnitLits(-1);
 }
 
-int Solve(double& searchTime) {
+int Solve(double& searchTime, void (*printAssignment)()) {
   const bool optimizing = IncrementalPB && UsePB;
   // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
   std::unique_ptr<OptimizeLoop> loop;
-  if (optimizing) loop = std::make_unique<OptimizeLoop>();
+  if (optimizing) loop = std::make_unique<OptimizeLoop>(printAssignment);
   // Only the optimisation loop reads learned clauses back from the list.
   TheDiagnose->keepLearnedClauses = optimizing;
 

@@ -1,10 +1,7 @@
 #include "search/Search.h"
 
-#include <sys/time.h>
-
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 
 #include "decision/Decision.h"
@@ -12,6 +9,7 @@
 #include "diagnose/Diagnose.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Random.h"
 #include "ground/Timer.h"
 #include "state/SolverState.h"
 
@@ -51,18 +49,6 @@ void InitSearch() {
   LevelVars.resize(static_cast<std::size_t>(NumVars) + 1);
   SeedRandom(RandomSeed);
   RestartAt = RestartPeriod = RestartSetting(RandomRestart);
-}
-
-void SeedRandom(int seed) {
-  if (seed == 0) {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    // 32-bit wrap-around, computed unsigned.
-    unsigned wrapped = static_cast<unsigned>(now.tv_sec) * 1000000u + static_cast<unsigned>(now.tv_usec);
-    seed = static_cast<int>(wrapped);
-    if (!SummarizedOutput) std::cout << "Random Seed = " << seed << std::endl;
-  }
-  std::srand(static_cast<unsigned>(seed));
 }
 
 void Restart() {

@@ -7,7 +7,6 @@ extern int RestartPeriodStep;  // added to RestartPeriod at each restart (200)
 extern int RestartCount;       // restarts so far, those of the optimizer included
 
 void InitSearch();
-void SeedRandom(int seed);
 // 1 = SAT, 2 = UNS (conflict at level 0), 3 = time limit.
 int SearchLoop();
 void Restart();

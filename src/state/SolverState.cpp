@@ -1,7 +1,5 @@
 #include "state/SolverState.h"
 
-#include "ground/Options.h"
-
 int NumVars = 0;
 int NumClauses = 0;
 int NumLiterals = 0;
@@ -18,13 +16,13 @@ std::vector<std::vector<int>> LevelVars;
 std::vector<int> ImplQueue;
 ClauseStore Clauses;
 
-void VarState::Resize(int n) {
+void VarState::Resize(int n, unsigned char phase) {
   const std::size_t size = static_cast<std::size_t>(n);
   VarDLevel.resize(size, -1);
   VarValue.resize(size, 0);
   VarImplied.resize(size, 0);
   VarReasonKind.resize(size, kReasonNone);
-  VarPhase.resize(size, VsidsZeroInit ? 0 : 1);
+  VarPhase.resize(size, phase);
   VarInFormula.resize(size, false);
   VarSeenStamp.resize(size, 0);
   VarAntecedent.resize(size, 0);

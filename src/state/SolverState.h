@@ -57,8 +57,9 @@ struct VarState {
   std::vector<std::vector<int>> NegPointers; // LitPool indexes of pointers on -v
 
   // Resizes every vector to n entries; existing entries keep their values,
-  // new ones get the fill values above (VarPhase: 0 under -z, else 1).
-  void Resize(int n);
+  // new ones get the fill values above and VarPhase = phase (the reader
+  // passes 0 under -z, else 1).
+  void Resize(int n, unsigned char phase);
 };
 extern VarState Vars;
 

@@ -10,6 +10,7 @@
 #include "decision/ForcedRand.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Random.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 

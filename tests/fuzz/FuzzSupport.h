@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/Globals.h"
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 

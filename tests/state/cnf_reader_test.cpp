@@ -12,6 +12,7 @@
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
+#include "driver/Globals.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "state/CnfReader.h"

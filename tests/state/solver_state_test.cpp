@@ -1,7 +1,6 @@
 // Per-variable state: Resize fill values and FlushQueue.
 #include <gtest/gtest.h>
 
-#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -29,10 +28,10 @@ void ExpectFreshVariable(int v, unsigned char phase) {
 
 TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   ResetForTest();
-  Vars.Resize(3);
+  Vars.Resize(3, 1);
   for (int v = 0; v < 3; ++v) ExpectFreshVariable(v, 1);
 
-  // Give variable 2 a value in every vector, then grow under -z.
+  // Give variable 2 a value in every vector, then grow with phase 0 (as under -z).
   Vars.VarDLevel[2] = 4;
   Vars.VarValue[2] = -1;
   Vars.VarImplied[2] = -1;
@@ -44,8 +43,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   Vars.VarReasonStamp[2] = 8;
   Vars.PosPointers[2] = {3};
   Vars.NegPointers[2] = {6, 7};
-  VsidsZeroInit = true;
-  Vars.Resize(6);
+  Vars.Resize(6, 0);
 
   ASSERT_EQ(6u, Vars.VarDLevel.size());
   ASSERT_EQ(6u, Vars.VarValue.size());
@@ -78,7 +76,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
 
 TEST(VarState, FlushQueueClearsOnlyThePendingMarksOfQueuedLiterals) {
   ResetForTest();
-  Vars.Resize(9);
+  Vars.Resize(9, 1);
   ImplQueue = {5, -7};
   Vars.VarImplied[5] = 1;
   Vars.VarImplied[7] = -1;

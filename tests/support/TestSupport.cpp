@@ -13,7 +13,9 @@
 #include <stdexcept>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
+#include "driver/Globals.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -105,11 +107,9 @@ void BuildCnf(const std::string& cnfText) {
   CreateGlobalObjects();
   FILE* in = fmemopen(const_cast<char*>(cnfText.data()), cnfText.size(), "r");
   if (in == nullptr) throw std::runtime_error("fmemopen failed");
-  InitialPoolTop = TheCnfReader->ReadCnf(in, "test.cnf") + NumClauses;
+  const int literals = TheCnfReader->ReadCnf(in, "test.cnf");
   std::fclose(in);
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
+  BuildPool(literals + NumClauses);
   InitSearch();
 }
 

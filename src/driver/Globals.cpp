@@ -1,0 +1,42 @@
+#include "driver/Globals.h"
+
+#include "decision/Decision.h"
+#include "deduce/Deduction.h"
+#include "diagnose/Diagnose.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
+#include "optimize/Solve.h"
+#include "pb/PBConst.h"
+#include "search/Search.h"
+#include "state/CnfReader.h"
+#include "state/SolverState.h"
+
+void CreateGlobalObjects() {
+  TheTimer = new Timer();
+  TheDecision = new Decision();
+  TheCnfReader = new CnfReader();
+  TheDiagnose = new Diagnose();
+  TheDeduction = new Deduction();
+}
+
+void ResetAllGlobals() {
+  delete TheTimer;
+  delete TheDecision;
+  delete TheCnfReader;
+  delete TheDiagnose;
+  delete TheDeduction;
+  delete ThePBConst;
+  TheTimer = nullptr;
+  TheDecision = nullptr;
+  TheCnfReader = nullptr;
+  TheDiagnose = nullptr;
+  TheDeduction = nullptr;
+  ThePBConst = nullptr;
+  ResetOptions();
+  ResetSolverState();
+  ResetSearchState();
+  ResetOptimizeState();
+  fixedStartVar = 1;
+  std::vector<bool>().swap(PiVars);
+}
