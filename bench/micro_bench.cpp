@@ -102,8 +102,6 @@ void BM_PBPropagationAndUndo(benchmark::State& state) {
   UsePB = true;
   const int n = static_cast<int>(state.range(0));
   BuildFrom("p cnf " + std::to_string(n) + " 0\n");
-  ThePBConst = new PBConst();
-  ThePBConst->SizeTables();
   std::string pb;
   for (const char* type : {"GE", "SE"}) {
     pb += std::string("# PBType : ") + type + "\n# PBGoal : " + std::to_string(type[0] == 'G' ? 1 : n * 50) +
@@ -115,9 +113,8 @@ void BM_PBPropagationAndUndo(benchmark::State& state) {
   FILE* out = fdopen(fd, "w");
   std::fputs(pb.c_str(), out);
   std::fclose(out);
-  ThePBConst->readPBFile(path);
+  LoadPBConstraints(path);
   std::remove(path);
-  ThePBConst->preparePBConstraints();
   long long updates = 0;
   for (auto _ : state) {
     for (int v = 1; v <= n; ++v) {

@@ -53,12 +53,7 @@ int RunDraxen(int argc, char** argv) {
   InitSearch();
 
   if (UsePB) {
-    ThePBConst = new PBConst();
-    ThePBConst->SizeTables();
-    const std::string pbName = fileName + ".pb";
-    ThePBConst->readPBFile(pbName.c_str());
-    ThePBConst->preparePBConstraints();
-    if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+    LoadPBConstraints(fileName + ".pb");
     if (IncrementalPB && ThePBConst->objIndex == -1) {
       std::cout << "Error - NO defined PB Objective function.. die\n";
       FatalExit(1);

@@ -162,3 +162,8 @@ class PBConst {
   std::vector<int> implyingMerge;    // SortImplying's scratch
   std::string pbFileName;
 };
+
+// Creates ThePBConst for the NumVars of the CNF file, reads the PB file
+// fileName into it and prepares its constraints; under -D 1 the PB literals
+// get their initial scores.
+void LoadPBConstraints(const std::string& fileName);

@@ -117,11 +117,7 @@ void BuildPB(const std::string& pbText) {
   const std::string dir = MakeTempDir();
   const std::string path = dir + "/test.cnf.pb";
   WriteFile(path, pbText);
-  ThePBConst = new PBConst();
-  ThePBConst->SizeTables();
-  ThePBConst->readPBFile(path.c_str());
-  ThePBConst->preparePBConstraints();
-  if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+  LoadPBConstraints(path);
   std::remove(path.c_str());
   rmdir(dir.c_str());
 }
