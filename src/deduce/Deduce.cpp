@@ -17,7 +17,7 @@ int Deduction::Deduce() {
       // list to those of them that are queued with this value.
       const int* entries = ThePBConst->pbImplications.data();
       for (const PB_IMPL_GROUP& g : ThePBConst->pbImplGroups) {
-        for (int i = g.begin; i < g.reason; ++i) Enqueue(entries[i], kReasonPB);
+        for (int i = g.begin; i < g.reason; ++i) Enqueue(entries[i], ReasonKind::PB);
         for (int i = g.begin; i < g.reason; ++i) {
           const int lit = entries[i];
           if (Vars.VarImplied[LitVar(lit)] == LitSign(lit))
@@ -82,9 +82,7 @@ void Deduction::SetupUnitClauses() {
     const signed char s = n.sign;
     const signed char q = Vars.VarImplied[v];
     if (q == 0) {
-      ImplQueue.push_back(v * s);
-      Vars.VarImplied[v] = s;
-      Vars.VarReasonKind[v] = kReasonClause;
+      QueueImplied(v * s, ReasonKind::Clause, i);
     } else if (q != s) {
       std::cout << "Conflict on var.. " << v << " N[" << i << "].. UNS... exiting!\n";
       FatalExit(1);
@@ -92,13 +90,9 @@ void Deduction::SetupUnitClauses() {
   }
 }
 
-void Deduction::Enqueue(int lit, unsigned char kind) {
-  const int v = LitVar(lit);
-  if (Vars.VarImplied[v] != 0) return;
-  ImplQueue.push_back(lit);
-  Vars.VarImplied[v] = LitSign(lit);
-  Vars.VarReasonKind[v] = kind;
-  Vars.VarAntecedent[v] = 0;
+void Deduction::Enqueue(int lit, ReasonKind kind) {
+  if (Vars.VarImplied[LitVar(lit)] != 0) return;
+  QueueImplied(lit, kind, 0);
 }
 
 void Deduction::SetPBReason(int var, const int* begin, const int* end) {

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include "state/SolverState.h"
+
 class Deduction {
  public:
   // Result codes of EvaluateClause and of the scans.
@@ -36,7 +38,7 @@ class Deduction {
   void SetupUnitClauses();
   // Queues lit with the given reason kind unless its variable has an
   // implication pending or recorded.
-  void Enqueue(int lit, unsigned char kind);
+  void Enqueue(int lit, ReasonKind kind);
   // VarReason[var] := the reason variables [begin, end) of a PB implication.
   void SetPBReason(int var, const int* begin, const int* end);
   void PrintStats();

@@ -23,7 +23,7 @@ void Deduction::AddPointer(int var, int sign, int i) {
 void Deduction::UndoTentative() {
   for (int v : tentativeVars) {
     Vars.VarImplied[v] = 0;
-    Vars.VarReasonKind[v] = kReasonNone;
+    Vars.VarReasonKind[v] = ReasonKind::None;
   }
   tentativeVars.clear();
 }
@@ -35,9 +35,7 @@ unsigned char Deduction::ImplyDown(int i) {
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
     tentativeLits.push_back(v * s);
-    Vars.VarImplied[v] = s;
-    Vars.VarReasonKind[v] = kReasonClause;
-    Vars.VarAntecedent[v] = i;
+    MarkImplied(v * s, ReasonKind::Clause, i);
     tentativeVars.push_back(v);
   } else if (q == -s) {
     conflictDown = true;
@@ -52,18 +50,15 @@ unsigned char Deduction::ImplyUp(int i) {
   const signed char s = n.sign;
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
-    ImplQueue.push_back(v * s);
-    Vars.VarImplied[v] = s;
-    Vars.VarReasonKind[v] = kReasonClause;
-    Vars.VarAntecedent[v] = i;
+    QueueImplied(v * s, ReasonKind::Clause, i);
   } else if (q == -s) {
     conflictUp = true;
     if (ImplQueue.size() > 1) {
-      const unsigned char kind = Vars.VarReasonKind[v];
+      // Only the pending literal that contradicts this clause stays queued,
+      // with the reason it was queued with.
+      const ReasonKind kind = Vars.VarReasonKind[v];
       FlushQueue();
-      ImplQueue.push_back(q * v);
-      Vars.VarImplied[v] = q;
-      Vars.VarReasonKind[v] = kind;
+      QueueImplied(q * v, kind, Vars.VarAntecedent[v]);
     }
   }
   return kUnit;
@@ -155,12 +150,10 @@ unsigned char Deduction::EvaluateClause(int p) {
   if (conflictDown) {
     const int lit = conflictLit;
     const int v = LitVar(lit);
-    const unsigned char kind = Vars.VarReasonKind[v];
+    const ReasonKind kind = Vars.VarReasonKind[v];
     FlushQueue();
     UndoTentative();
-    ImplQueue.push_back(lit);
-    Vars.VarImplied[v] = LitSign(lit);
-    Vars.VarReasonKind[v] = kind;
+    QueueImplied(lit, kind, Vars.VarAntecedent[v]);
     return kUnit;
   }
   ImplQueue.insert(ImplQueue.end(), tentativeLits.begin(), tentativeLits.end());

@@ -54,11 +54,8 @@ bool Diagnose::Backtrack() {
   CurrentDLevel = jumpLevel;
   if (random) return false;
 
-  ImplQueue.push_back(ImpliedV * impliedSign);
-  Vars.VarImplied[ImpliedV] = impliedSign;
-  Vars.VarReasonKind[ImpliedV] = impliedKind;
-  Vars.VarAntecedent[ImpliedV] = impliedPos;
-  if (impliedKind == kReasonDiscarded) {
+  QueueImplied(ImpliedV * impliedSign, impliedKind, impliedPos);
+  if (impliedKind == ReasonKind::Discarded) {
     DRAXEN_CHECK(ImpliedV > 0, "Diagnose", "Backtrack");
     Vars.VarReason[ImpliedV] = discardedReason;
   }
@@ -76,7 +73,7 @@ void Diagnose::UndoLevel(int level) {
     Vars.VarValue[v] = 0;
     Vars.VarDLevel[v] = -1;
     Vars.VarImplied[v] = 0;
-    Vars.VarReasonKind[v] = kReasonNone;
+    Vars.VarReasonKind[v] = ReasonKind::None;
     Vars.VarReason[v].clear();
   }
   trail.clear();

@@ -72,7 +72,7 @@ void Diagnose::ComputeConflictLevel(const std::vector<int>& list, int& level, in
 
 void Diagnose::UpdateVarReason(int v) {
   if (Vars.VarReasonStamp[v] == backtracks) return;
-  if (Vars.VarReasonKind[v] == kReasonClause) {
+  if (Vars.VarReasonKind[v] == ReasonKind::Clause) {
     Vars.VarReason[v].clear();
     CollectClauseVars(Vars.VarAntecedent[v], Vars.VarReason[v]);
   }
@@ -96,7 +96,7 @@ void Diagnose::AddConflictLit(int v, int sign, bool implied) {
   ++learnSize;
   if (implied) {
     impliedSign = static_cast<int8_t>(sign);
-    impliedKind = kReasonClause;
+    impliedKind = ReasonKind::Clause;
     ImpliedV = v;
     impliedPos = learnSize + PoolTop;
   }
@@ -137,7 +137,7 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
       else
         AddConflictLit(r, FalseSign(r), false);
     };
-    if (Vars.VarReasonKind[v] == kReasonClause) {
+    if (Vars.VarReasonKind[v] == ReasonKind::Clause) {
       // A clause reason is read in place, in the order CollectClauseVars
       // lists it, instead of being copied into VarReason: each variable is
       // visited once per conflict, so the copy would never be read again.
@@ -166,7 +166,7 @@ void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
     if (Vars.VarDLevel[v] == level) {
       ImpliedV = v;
       impliedSign = static_cast<int8_t>(sign);
-      impliedKind = kReasonClause;
+      impliedKind = ReasonKind::Clause;
       impliedPos = learnSize + PoolTop;
     }
   }
@@ -189,7 +189,7 @@ int Diagnose::AddConflictClause(int level) {
 
   if (ConflClSizeLimit != -1 && learnSize > ConflClSizeLimit) {
     ++deletedClauses;
-    impliedKind = kReasonDiscarded;
+    impliedKind = ReasonKind::Discarded;
     discardedReason.clear();
     for (int lit : c)
       if (LitVar(lit) != ImpliedV) discardedReason.push_back(LitVar(lit));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/ClauseStore.h"
+#include "state/SolverState.h"
 
 class Diagnose {
  public:
@@ -39,7 +40,7 @@ class Diagnose {
   int ImpliedV = 0;                            // variable the learned clause implies
   int impliedPos = 0;                          // its literal's LitPool index
   int8_t impliedSign = 0;                      // the value it will take
-  uint8_t impliedKind = 0;                     // 1 = clause at impliedPos, 5 = discardedReason
+  ReasonKind impliedKind = ReasonKind::None;   // Clause: at impliedPos; Discarded: discardedReason
   int jumpLevel = -1;                          // level to return to
   int learnedCount = 0;
   int maxLearnedSize = 0;

@@ -32,7 +32,7 @@ PB_CONSTRAINT& Objective() { return ThePBConst->PBConstraints[ThePBConst->objInd
 
 void EnqueueInitUnitLits(int index) {
   ThePBConst->findInitUnitLits(index);
-  for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, kReasonClause);
+  for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
 }
 
 // Every variable of the formula has a value (not so under -v, where the

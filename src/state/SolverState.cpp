@@ -21,7 +21,7 @@ void VarState::Resize(int n, unsigned char phase) {
   VarDLevel.resize(size, -1);
   VarValue.resize(size, 0);
   VarImplied.resize(size, 0);
-  VarReasonKind.resize(size, kReasonNone);
+  VarReasonKind.resize(size, ReasonKind::None);
   VarPhase.resize(size, phase);
   VarInFormula.resize(size, false);
   VarSeenStamp.resize(size, 0);

@@ -30,11 +30,11 @@ extern int ConflictIndex;    // LitPool index of the falsified pointer of the
 extern char ExistConflict;   // 1 = clause conflict, 4 = PB conflict; never reset
 
 // Reason kinds stored in VarReasonKind.
-enum : unsigned char {
-  kReasonNone = 0,       // decision, or unassigned
-  kReasonClause = 1,     // a clause in LitPool (VarAntecedent locates it)
-  kReasonPB = 4,         // a PB constraint (VarReason holds the variables)
-  kReasonDiscarded = 5,  // a learned clause too long to keep (VarReason)
+enum class ReasonKind : unsigned char {
+  None = 0,       // decision, or unassigned
+  Clause = 1,     // a clause in LitPool (VarAntecedent locates it)
+  PB = 4,         // a PB constraint (VarReason holds the variables)
+  Discarded = 5,  // a learned clause too long to keep (VarReason)
 };
 
 // ---------------------------------------------------------------- per variable
@@ -44,11 +44,11 @@ struct VarState {
   std::vector<signed char> VarImplied;       // value of a pending or recorded
                                              // implication; 0 = none (decisions
                                              // never set it)
-  std::vector<unsigned char> VarReasonKind;  // kReason* above
+  std::vector<ReasonKind> VarReasonKind;     // ReasonKind above
   std::vector<unsigned char> VarPhase;       // 1 = decide +v first, else -v
   std::vector<bool> VarInFormula;            // occurs in the CNF or PB file
   std::vector<long long> VarSeenStamp;       // conflict number of last visit
-  std::vector<int> VarAntecedent;            // kind 1: LitPool index of the
+  std::vector<int> VarAntecedent;            // kind Clause: LitPool index of the
                                              // implied literal's own node
   std::vector<std::vector<int>> VarReason;   // reason variables (all > 0)
   std::vector<long long> VarReasonStamp;     // conflict of last VarReason rebuild;
@@ -103,6 +103,24 @@ inline LitNode NodeOf(int lit) {
   n.var = static_cast<unsigned>(LitVar(lit));
   n.sign = LitSign(lit);
   return n;
+}
+
+// Records lit as implied, without queueing it: VarImplied (its sign),
+// VarReasonKind and VarAntecedent (the LitPool index of lit's own node for a
+// clause reason; 0 where no pool node is the reason).
+inline void MarkImplied(int lit, ReasonKind kind, int antecedent) {
+  const int v = LitVar(lit);
+  Vars.VarImplied[v] = LitSign(lit);
+  Vars.VarReasonKind[v] = kind;
+  Vars.VarAntecedent[v] = antecedent;
+}
+
+// Queues an implied literal: the one way a literal with a reason enters
+// ImplQueue (decisions are queued bare).  The caller has made sure that lit's
+// variable has no implication pending or recorded, or is re-queueing it.
+inline void QueueImplied(int lit, ReasonKind kind, int antecedent) {
+  ImplQueue.push_back(lit);
+  MarkImplied(lit, kind, antecedent);
 }
 
 // Puts every container and scalar of this header back to its start value.

@@ -50,10 +50,10 @@ TEST(Deduce, ChainOfImplicationsIsPropagatedNewestFirst) {
     EXPECT_EQ(1, Vars.VarValue[v]);
     EXPECT_EQ(1, Vars.VarDLevel[v]);
   }
-  EXPECT_EQ(0, Vars.VarReasonKind[3]);  // the decision
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[4]);
+  EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);  // the decision
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[4]);
   EXPECT_EQ(2, Vars.VarAntecedent[4]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[5]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[5]);
   EXPECT_EQ(5, Vars.VarAntecedent[5]);
   // Unit results keep their pointers where they were.
   EXPECT_EQ(std::vector<int>{1}, Vars.NegPointers[3]);
@@ -76,7 +76,7 @@ TEST(Deduce, ContradictingImplicationEndsInAConflict) {
   EXPECT_EQ(1, Vars.VarValue[1]);
   EXPECT_EQ(-1, Vars.VarValue[2]);
   EXPECT_EQ((std::vector<int>{1, 2}), LevelVars[1]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[2]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[2]);
   EXPECT_EQ(2, Vars.VarAntecedent[2]);  // from (-1 -2), the implication kept
   EXPECT_TRUE(ImplQueue.empty());
   ResetForTest();
@@ -142,18 +142,18 @@ TEST(Deduce, UnitClausesAreQueuedInPoolOrder) {
   d.SetupUnitClauses();
   EXPECT_EQ(std::vector<int>{-3}, ImplQueue);
   EXPECT_EQ(-1, Vars.VarImplied[3]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
-  EXPECT_EQ(42, Vars.VarAntecedent[3]);  // not set for one-literal clauses
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
+  EXPECT_EQ(4, Vars.VarAntecedent[3]);  // its own node, as for every clause reason
   EXPECT_EQ(0, Vars.VarImplied[1]);
 
   // Enqueue skips variables with a pending implication and sets antecedent 0.
-  d.Enqueue(3, kReasonPB);
-  d.Enqueue(-4, kReasonPB);
+  d.Enqueue(3, ReasonKind::PB);
+  d.Enqueue(-4, ReasonKind::PB);
   EXPECT_EQ((std::vector<int>{-3, -4}), ImplQueue);
   EXPECT_EQ(-1, Vars.VarImplied[3]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
   EXPECT_EQ(-1, Vars.VarImplied[4]);
-  EXPECT_EQ(kReasonPB, Vars.VarReasonKind[4]);
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[4]);
   EXPECT_EQ(0, Vars.VarAntecedent[4]);
 
   const int reason[] = {7, 1};

@@ -69,7 +69,7 @@ void Pend(const std::vector<int>& lits) {
   for (int lit : lits) {
     ImplQueue.push_back(lit);
     Vars.VarImplied[LitVar(lit)] = LitSign(lit);
-    Vars.VarReasonKind[LitVar(lit)] = kReasonPB;
+    Vars.VarReasonKind[LitVar(lit)] = ReasonKind::PB;
     Vars.VarAntecedent[LitVar(lit)] = 77;
   }
 }
@@ -106,7 +106,7 @@ TEST(EvaluateClause, ScanCases) {
       {"a and b false: c implied", kABC, {}, {-1, -2}, {}, false, 1, 2, 2, 0, 0, {3}, {1, 3},
        [] {
          EXPECT_EQ(1, Vars.VarImplied[3]);
-         EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
          EXPECT_EQ(3, Vars.VarAntecedent[3]);
          EXPECT_TRUE(TheDeduction->tentativeVars.empty());
        }},
@@ -125,20 +125,20 @@ TEST(EvaluateClause, ScanCases) {
       {"scanning up implies a", kABC, {}, {-2, -3}, {}, false, 3, 2, 0, 2, 0, {1}, {1, 3},
        [] {
          EXPECT_EQ(1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonClause, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[1]);
          EXPECT_EQ(1, Vars.VarAntecedent[1]);
        }},
       {"tentative implication undone when scanning up finds a free literal", "p cnf 6 1\n1 2 3 4 0\n",
        {{1, 2}, {4, 3}}, {-2, -4}, {}, false, 2, 4, 2, 1, 1, {}, {1, 2, 3},
        [] {
          EXPECT_EQ(0, Vars.VarImplied[3]);
-         EXPECT_EQ(0, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);
          EXPECT_TRUE(TheDeduction->tentativeVars.empty());
        }},
       {"implied literal already pending with the same value", kABC, {}, {-1, -2}, {3}, false, 1, 2, 2, 0, 0,
        {3}, {1, 3},
        [] {
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[3]);
          EXPECT_EQ(77, Vars.VarAntecedent[3]);
          EXPECT_FALSE(TheDeduction->conflictDown);
        }},
@@ -148,7 +148,7 @@ TEST(EvaluateClause, ScanCases) {
          EXPECT_EQ(0, Vars.VarImplied[5]);
          EXPECT_EQ(0, Vars.VarImplied[6]);
          EXPECT_EQ(-1, Vars.VarImplied[3]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[3]);
          EXPECT_EQ(77, Vars.VarAntecedent[3]);
          EXPECT_TRUE(TheDeduction->conflictDown);
          EXPECT_FALSE(TheDeduction->conflictUp);
@@ -160,7 +160,7 @@ TEST(EvaluateClause, ScanCases) {
          EXPECT_EQ(0, Vars.VarImplied[4]);
          EXPECT_EQ(0, Vars.VarImplied[5]);
          EXPECT_EQ(-1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[1]);
          EXPECT_EQ(77, Vars.VarAntecedent[1]);
          EXPECT_TRUE(TheDeduction->conflictUp);
        }},
@@ -168,14 +168,14 @@ TEST(EvaluateClause, ScanCases) {
        {-1}, {1, 3},
        [] {
          EXPECT_EQ(-1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[1]);
          EXPECT_TRUE(TheDeduction->conflictUp);
        }},
       {"blocked: the other pointer answers 2 without implying", kABC, {}, {-1, -2}, {}, true, 1, 2, 2, 0, 0,
        {}, {1, 3},
        [] {
          EXPECT_EQ(0, Vars.VarImplied[3]);
-         EXPECT_EQ(0, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);
        }},
   };
   for (const Case& c : cases) {
@@ -217,7 +217,7 @@ TEST(EvaluateClause, MillionLiteralClause) {
   EXPECT_EQ(n, Vars.VarAntecedent[n]);
 
   FlushQueue();
-  Vars.VarReasonKind[n] = 0;
+  Vars.VarReasonKind[n] = ReasonKind::None;
   for (int v = 1; v <= n; ++v) Vars.VarValue[v] = v == 1 ? 0 : -1;  // all but the first false
   EXPECT_EQ(2, d.EvaluateClause(n));
   EXPECT_EQ(static_cast<double>(n - 1), d.ups);

@@ -113,7 +113,7 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     EXPECT_EQ(d.learnSize, size);
     EXPECT_EQ(d.ImpliedV, LitVar(c.impliedLit));
     EXPECT_EQ(d.impliedSign, LitSign(c.impliedLit));
-    EXPECT_EQ(d.impliedKind, kReasonClause);
+    EXPECT_EQ(d.impliedKind, ReasonKind::Clause);
     EXPECT_EQ(d.jumpLevel, c.jump);
     EXPECT_EQ(d.ncrBacktracks, c.jump == conflictLevel - 1 ? 0 : 1);
     EXPECT_EQ(d.maxJumpClause, c.jump == conflictLevel - 1 ? 0 : conflictLevel - c.jump);
@@ -139,7 +139,7 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     EXPECT_EQ(ImplQueue, std::vector<int>{c.impliedLit});
     const int v = LitVar(c.impliedLit);
     EXPECT_EQ(Vars.VarImplied[v], LitSign(c.impliedLit));
-    EXPECT_EQ(Vars.VarReasonKind[v], kReasonClause);
+    EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::Clause);
     ASSERT_EQ(Vars.VarAntecedent[v], d.impliedPos);
     EXPECT_EQ(LitPool[d.impliedPos].var, v);
     EXPECT_EQ(LitPool[d.impliedPos].sign, LitSign(c.impliedLit));
@@ -181,7 +181,7 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
     if (c.discarded) {
       EXPECT_EQ(d.deletedClauses, 1);
       EXPECT_EQ(Clauses.size(), inputClauses);
-      EXPECT_EQ(d.impliedKind, 5);
+      EXPECT_EQ(d.impliedKind, ReasonKind::Discarded);
       std::vector<int> reason = d.discardedReason;
       std::sort(reason.begin(), reason.end());
       EXPECT_EQ(reason, (std::vector<int>{5, 6, 7}));
@@ -190,12 +190,12 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
       EXPECT_EQ(TheDeduction->pointers, pointers);
       EXPECT_EQ(d.learnedCount, 0);
       EXPECT_EQ(d.minLearnedSize, -1);
-      EXPECT_EQ(Vars.VarReasonKind[1], 5);
+      EXPECT_EQ(Vars.VarReasonKind[1], ReasonKind::Discarded);
       EXPECT_EQ(Vars.VarReason[1], d.discardedReason);
     } else {
       EXPECT_EQ(d.deletedClauses, 0);
       EXPECT_EQ(Clauses.size(), inputClauses + 1);
-      EXPECT_EQ(d.impliedKind, kReasonClause);
+      EXPECT_EQ(d.impliedKind, ReasonKind::Clause);
       EXPECT_EQ(PoolTop, top + 5);
       EXPECT_EQ(TheDeduction->pointers, pointers + 1);  // the second pointer is not counted
       EXPECT_EQ(d.learnedCount, 1);
@@ -215,7 +215,7 @@ TEST_F(Learning, DiscardedReasonFeedsTheNextAnalysis) {
   Diagnose& d = *TheDiagnose;
   // (-5 -6 -1) is too long: x1 is forced false at level 2 with the reason {5, 6}.
   ASSERT_FALSE(d.Backtrack());
-  ASSERT_EQ(d.impliedKind, 5);
+  ASSERT_EQ(d.impliedKind, ReasonKind::Discarded);
   ASSERT_EQ(CurrentDLevel, 2);
   // x1 false implies x4, and x4 with x6 forces x7 both ways.
   ASSERT_EQ(TheDeduction->Deduce(), 1);
@@ -351,7 +351,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
     EXPECT_EQ(CurrentDLevel, 3);
     EXPECT_EQ(ImplQueue, std::vector<int>{-3});
     EXPECT_EQ(Vars.VarImplied[3], 0);
-    EXPECT_EQ(Vars.VarReasonKind[3], kReasonNone);
+    EXPECT_EQ(Vars.VarReasonKind[3], ReasonKind::None);
     for (int v : {3, 4, 5, 6, 7, 8}) {
       EXPECT_EQ(Vars.VarValue[v], 0) << v;
       EXPECT_EQ(Vars.VarDLevel[v], -1) << v;

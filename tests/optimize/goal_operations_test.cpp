@@ -206,13 +206,13 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
     TheDeduction->SetupUnitClauses();
     ASSERT_EQ(TheDeduction->Deduce(), 0);
     ThePBConst->findInitUnitLits(-1);
-    for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, kReasonClause);
+    for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
     ASSERT_EQ(TheDeduction->Deduce(), 0);
     Clauses.push_back({-4, 6});  // learned in an earlier search
     NumInputClauses = static_cast<int>(Clauses.size());
     Clauses.push_back({-2, -6});  // learned in the last search
     Decide({2, -6});
-    TheDeduction->Enqueue(-4, kReasonClause);  // left pending
+    TheDeduction->Enqueue(-4, ReasonKind::Clause);  // left pending
     const int restarts = RestartCount;
 
     testing::internal::CaptureStdout();

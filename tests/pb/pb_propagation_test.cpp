@@ -111,7 +111,7 @@ TEST_F(PBPropagation, DeduceAssignsImpliedLiteralsWithPBReasons) {
   for (int v : {2, 3}) {
     EXPECT_EQ(Vars.VarValue[v], 1) << v;
     EXPECT_EQ(Vars.VarDLevel[v], 1) << v;
-    EXPECT_EQ(Vars.VarReasonKind[v], kReasonPB) << v;
+    EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::PB) << v;
     EXPECT_EQ(Vars.VarReason[v], std::vector<int>{1}) << v;
   }
   EXPECT_EQ(C(0).status, PB_SATISFIED);
@@ -148,7 +148,7 @@ TEST_F(PBPropagation, DeduceTakesEachReasonFromTheLastGroupImplyingTheValue) {
     ++CurrentDLevel;
     ImplQueue = c.queue;
     EXPECT_EQ(TheDeduction->Deduce(), c.result);
-    EXPECT_EQ(Vars.VarReasonKind[2], kReasonPB);
+    EXPECT_EQ(Vars.VarReasonKind[2], ReasonKind::PB);
     EXPECT_EQ(Vars.VarReason[2], c.reasonOf2);
   }
 }

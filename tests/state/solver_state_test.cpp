@@ -13,7 +13,7 @@ void ExpectFreshVariable(int v, unsigned char phase) {
   EXPECT_EQ(-1, Vars.VarDLevel[v]);
   EXPECT_EQ(0, Vars.VarValue[v]);
   EXPECT_EQ(0, Vars.VarImplied[v]);
-  EXPECT_EQ(0, Vars.VarReasonKind[v]);
+  EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[v]);
   EXPECT_EQ(phase, Vars.VarPhase[v]);
   EXPECT_FALSE(Vars.VarInFormula[v]);
   EXPECT_EQ(0, Vars.VarSeenStamp[v]);
@@ -35,7 +35,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   Vars.VarDLevel[2] = 4;
   Vars.VarValue[2] = -1;
   Vars.VarImplied[2] = -1;
-  Vars.VarReasonKind[2] = 4;
+  Vars.VarReasonKind[2] = ReasonKind::PB;
   Vars.VarInFormula[2] = true;
   Vars.VarSeenStamp[2] = 9;
   Vars.VarAntecedent[2] = 17;
@@ -62,7 +62,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   EXPECT_EQ(4, Vars.VarDLevel[2]);
   EXPECT_EQ(-1, Vars.VarValue[2]);
   EXPECT_EQ(-1, Vars.VarImplied[2]);
-  EXPECT_EQ(4, Vars.VarReasonKind[2]);
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[2]);
   EXPECT_EQ(1, Vars.VarPhase[2]);
   EXPECT_TRUE(Vars.VarInFormula[2]);
   EXPECT_EQ(9, Vars.VarSeenStamp[2]);
@@ -81,12 +81,12 @@ TEST(VarState, FlushQueueClearsOnlyThePendingMarksOfQueuedLiterals) {
   Vars.VarImplied[5] = 1;
   Vars.VarImplied[7] = -1;
   Vars.VarImplied[3] = 1;  // assigned earlier, no longer in the queue
-  Vars.VarReasonKind[7] = 4;
+  Vars.VarReasonKind[7] = ReasonKind::PB;
   FlushQueue();
   EXPECT_TRUE(ImplQueue.empty());
   EXPECT_EQ(0, Vars.VarImplied[5]);
   EXPECT_EQ(0, Vars.VarImplied[7]);
   EXPECT_EQ(1, Vars.VarImplied[3]);
-  EXPECT_EQ(4, Vars.VarReasonKind[7]);  // only the pending mark goes
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[7]);  // only the pending mark goes
   ResetForTest();
 }
