@@ -86,7 +86,7 @@ void BM_ClausePropagation(benchmark::State& state) {
       if (Vars.VarValue[v] != 0) continue;
       ImplQueue.push_back(v);
       ++CurrentDLevel;
-      if (TheDeduction->Deduce() == 1) break;
+      if (TheDeduction->Deduce() == DeduceResult::Conflict) break;
     }
     Restart();
   }

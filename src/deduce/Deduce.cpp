@@ -8,11 +8,11 @@
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
-int Deduction::Deduce() {
+DeduceResult Deduction::Deduce() {
   for (;;) {
     if (ImplQueue.empty()) {
-      if (!UsePB) return 0;
-      if (ThePBConst->collectPBImplications() == 0) return 0;
+      if (!UsePB) return DeduceResult::NoConflict;
+      if (ThePBConst->collectPBImplications() == 0) return DeduceResult::NoConflict;
       // Queue each group's implied literals, then hand the group's reason
       // list to those of them that are queued with this value.
       const int* entries = ThePBConst->pbImplications.data();
@@ -26,7 +26,7 @@ int Deduction::Deduce() {
       }
       // Every listed literal may already have a value or a pending
       // implication: then nothing new was queued and propagation is done.
-      if (ImplQueue.empty()) return 0;
+      if (ImplQueue.empty()) return DeduceResult::NoConflict;
       continue;
     }
 
@@ -44,8 +44,8 @@ int Deduction::Deduce() {
     Vars.VarDLevel[v] = CurrentDLevel;
     LevelVars[CurrentDLevel].push_back(v);
     if (UsePB && ThePBConst->updatePBOnAssign(v, s)) {
-      ExistConflict = 4;
-      return 1;
+      ExistConflict = ConflictKind::PB;
+      return DeduceResult::Conflict;
     }
 
     std::vector<int>& watched = s == 1 ? Vars.NegPointers[v] : Vars.PosPointers[v];
@@ -54,21 +54,18 @@ int Deduction::Deduce() {
     while (i < n) {
       lookups += 1;
       const int p = watched[i];
-      const unsigned char r = EvaluateClause(p);
-      if (r == kUnit || r == kSatisfied) {
-        blockImplications = conflictUp || (conflictDown && r == kUnit);
+      const ScanResult r = EvaluateClause(p);
+      if (r == ScanResult::Unit || r == ScanResult::Satisfied) {
+        blockImplications = conflictUp || (conflictDown && r == ScanResult::Unit);
         ++i;
-      } else if (r == kMoved) {
+      } else if (r == ScanResult::Moved) {
         LitPool[p].isPointer = false;
         watched[i] = watched.back();
         watched.pop_back();
         removals += 1;
         --n;
-      } else if (r == kFalse) {
-        return 1;
-      } else {
-        std::cout << "Does this ever happen?? [res==1 @ Deduce]\n";
-        ++i;
+      } else {  // ScanResult::False
+        return DeduceResult::Conflict;
       }
     }
   }

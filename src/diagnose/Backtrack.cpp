@@ -14,7 +14,7 @@ bool Diagnose::Backtrack() {
   ++backtracks;
   FlushQueue();
   jumpLevel = -1;
-  if (ExistConflict == 1)
+  if (ExistConflict == ConflictKind::Clause)
     FindConflictClause();
   else
     FindConflictClausePB();
@@ -40,7 +40,7 @@ bool Diagnose::Backtrack() {
   if (jumpLevel != level - 1) {
     ++ncrBacktracks;
     const int jump = level - jumpLevel;
-    if (ExistConflict == 1) {
+    if (ExistConflict == ConflictKind::Clause) {
       if (jump > maxJumpClause) maxJumpClause = jump;
       ++ncrClause;
     } else {

@@ -29,7 +29,7 @@ int RunDraxen(int argc, char** argv) {
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
-  TheTimer->Elapsed(1);
+  TheTimer->Elapsed(Timer::Mode::Start);
 
   FILE* in = std::fopen(fileName.c_str(), "r");
   if (in == nullptr) {
@@ -60,12 +60,12 @@ int RunDraxen(int argc, char** argv) {
     }
   }
 
-  const double buildTime = TheTimer->Elapsed(2);
+  const double buildTime = TheTimer->Elapsed(Timer::Mode::Lap);
   if (!SummarizedOutput)
     std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   double searchTime = 0.0;
-  const int result = Solve(searchTime, PrintAssignment);
+  const SearchResult result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
   return 1;

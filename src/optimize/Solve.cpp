@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "decision/Decision.h"
 #include "deduce/ClausePool.h"
@@ -45,6 +46,11 @@ bool AssignmentComplete() {
 
 long long Half(long long s, bool roundDown) { return roundDown ? s / 2 : (s + 1) / 2; }
 
+// What the optimization loop does after a search: search again, or end
+// Solve with a result.
+using NextStep = std::optional<SearchResult>;
+constexpr std::nullopt_t kSearchAgain = std::nullopt;
+
 // The optimization loop's state between two searches.
 class OptimizeLoop {
  public:
@@ -67,14 +73,14 @@ class OptimizeLoop {
     return unreachable;
   }
 
-  // Result 1 of a search.  Returns 0 to search again, else Solve's result.
-  int AfterSolution() {
+  // After a search that found a solution.
+  NextStep AfterSolution() {
     if (PrintAssignments) printAssignment();
     const bool complete = AssignmentComplete();
     if (LevelVars.size() < 2 || LevelVars[1].empty()) {
       if (complete) RecordBest(-1);
       std::cout << "SAT... All implied @ lev 0  ... Best Solution[" << index << "] = " << G.trueSum << std::endl;
-      return 1;
+      return SearchResult::Sat;
     }
     bestFound = G.trueSum;
     haveSolution = true;
@@ -92,7 +98,7 @@ class OptimizeLoop {
     if (!changed) {
       if (complete) RecordBest(-1);
       if (!SummarizedOutput) std::cout << "SAT... Best Solution[" << index << "] = " << G.trueSum << std::endl;
-      return 1;
+      return SearchResult::Sat;
     }
     if (complete) RecordBest(-1);
     if (!SummarizedOutput)
@@ -100,29 +106,29 @@ class OptimizeLoop {
                 << "] = " << G.goal << std::endl;
     if (NoRestartOnGoal && ThePBConst->objectiveMaxLevel() >= 1) {
       BacktrackToObjective();
-      return 0;
+      return kSearchAgain;
     }
     Restart();
     return ArmNewGoal();
   }
 
-  // Result 2 of a search (or an unreachable goal under -H -N).
-  int AfterFailure() {
-    if (!BinarySearch || !haveSolution) return 2;
+  // After a search that found none (or an unreachable goal under -H -N).
+  NextStep AfterFailure() {
+    if (!BinarySearch || !haveSolution) return SearchResult::Unsat;
     for (;;) {
       failedGoal = G.goal;
-      if (G.isGE && bestFound > failedGoal) return 2;
+      if (G.isGE && bestFound > failedGoal) return SearchResult::Unsat;
       const long long gap = bestFound - failedGoal;
       if (gap >= -1 && gap <= 1) {
         RecordBest(static_cast<int>(bestFound));
         std::cout << "UNS... Best Solution[" << index << "] = " << bestFound << std::endl;
-        return 2;
+        return SearchResult::Unsat;
       }
       const long long mid = (bestFound + failedGoal) / 2;
       if (!ThePBConst->setGoal(index, mid, bestFound)) {
         RecordBest(static_cast<int>(bestFound));
         std::cout << "UNS... Best Solution[" << index << "] = " << bestFound << std::endl;
-        return 2;
+        return SearchResult::Unsat;
       }
       std::cout << "UNS... Solution[" << index << "] = " << bestFound << " ... New Goal[" << index
                 << "] = " << G.goal << std::endl;
@@ -135,7 +141,7 @@ class OptimizeLoop {
         continue;
       }
       EnqueueInitUnitLits(index);
-      return 0;
+      return kSearchAgain;
     }
   }
 
@@ -146,12 +152,12 @@ class OptimizeLoop {
     return (G.isSE && bestFound - failedGoal == 1) || (G.isGE && failedGoal - bestFound == 1);
   }
 
-  // The assignment is level 0 only.  Returns 0 to search again, else Solve's result.
-  int ArmNewGoal() {
+  // The assignment is level 0 only.
+  NextStep ArmNewGoal() {
     if (!BinarySearch) {
       if (ThePBConst->checkStatusPB(index, false) == PB_CONFLICT) {
         std::cout << "UNS... Goal Impossible    ... return\n" << std::flush;
-        return 2;
+        return SearchResult::Unsat;
       }
     } else {
       while (ThePBConst->checkStatusPB(index, false) == PB_CONFLICT) {
@@ -167,7 +173,7 @@ class OptimizeLoop {
       }
     }
     EnqueueInitUnitLits(index);
-    return 0;
+    return kSearchAgain;
   }
 
   // -C: take back the levels that decided the objective, from its deepest one
@@ -220,7 +226,7 @@ void RebuildForNewGoal(bool dropLearned) {
   if (UsePB) EnqueueInitUnitLits(-1);
 }
 
-int Solve(double& searchTime, void (*printAssignment)()) {
+SearchResult Solve(double& searchTime, void (*printAssignment)()) {
   const bool optimizing = IncrementalPB && UsePB;
   // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
   std::unique_ptr<OptimizeLoop> loop;
@@ -229,7 +235,7 @@ int Solve(double& searchTime, void (*printAssignment)()) {
   TheDiagnose->keepLearnedClauses = optimizing;
 
   TheDeduction->SetupUnitClauses();
-  if (TheDeduction->Deduce() == 1) {
+  if (TheDeduction->Deduce() == DeduceResult::Conflict) {
     std::cout << "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n";
     FatalExit(1);
   }
@@ -238,9 +244,9 @@ int Solve(double& searchTime, void (*printAssignment)()) {
 
   for (;;) {
     bool searched = true;
-    int result = 2;
+    SearchResult result = SearchResult::Unsat;
     if (optimizing && GoalBoundCheck && loop->GoalUnreachable()) {
-      if (!BinarySearch) return 2;
+      if (!BinarySearch) return SearchResult::Unsat;
       // Under binary search an unreachable goal is a failed attempt that
       // learned nothing: the search between it and the best solution goes on.
       FlushQueue();
@@ -249,13 +255,13 @@ int Solve(double& searchTime, void (*printAssignment)()) {
     }
     if (searched) {
       NumInputClauses = static_cast<int>(Clauses.size());
-      TheTimer->Elapsed(1);
+      TheTimer->Elapsed(Timer::Mode::Start);
       result = SearchLoop();
-      searchTime += TheTimer->Elapsed(2);
-      if (searchTime > static_cast<double>(TimeLimit)) return 3;
+      searchTime += TheTimer->Elapsed(Timer::Mode::Lap);
+      if (searchTime > static_cast<double>(TimeLimit)) return SearchResult::TimeOut;
     }
     if (!optimizing) return result;
-    const int next = result == 1 ? loop->AfterSolution() : loop->AfterFailure();
-    if (next != 0) return next;
+    const NextStep next = result == SearchResult::Sat ? loop->AfterSolution() : loop->AfterFailure();
+    if (next) return *next;
   }
 }

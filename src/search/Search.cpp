@@ -59,13 +59,13 @@ void Restart() {
   fixedStartVar = 1;
 }
 
-int SearchLoop() {
+SearchResult SearchLoop() {
   for (;;) {
-    if (TheDeduction->Deduce() == 1) {
-      if (TheDiagnose->Backtrack()) return 2;
+    if (TheDeduction->Deduce() == DeduceResult::Conflict) {
+      if (TheDiagnose->Backtrack()) return SearchResult::Unsat;
       continue;
     }
-    if (TheDecision->Decide()) return 1;
+    if (TheDecision->Decide()) return SearchResult::Sat;
     if (TheDiagnose->backtracks > RestartAt && RandomRestart != 0.0) {
       RestartAt = SaturatingAdd(RestartAt, RestartPeriod);
       RestartPeriod = SaturatingAdd(RestartPeriod, RestartPeriodStep);
@@ -74,6 +74,6 @@ int SearchLoop() {
       TheDecision->randomDecisionsLeft = 3;
       fixedStartVar = 1;
     }
-    if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return 3;
+    if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return SearchResult::TimeOut;
   }
 }

@@ -8,7 +8,7 @@ int PoolTop = 1;
 int NumInputClauses = 0;
 int CurrentDLevel = 0;
 int ConflictIndex = 0;
-char ExistConflict = 0;
+ConflictKind ExistConflict = ConflictKind::None;
 
 VarState Vars;
 std::vector<LitNode> LitPool;
@@ -46,7 +46,7 @@ void ResetSolverState() {
   NumInputClauses = 0;
   CurrentDLevel = 0;
   ConflictIndex = 0;
-  ExistConflict = 0;
+  ExistConflict = ConflictKind::None;
   // Swapped with fresh containers so that their memory is released too.
   Vars = VarState();
   std::vector<LitNode>().swap(LitPool);

@@ -17,6 +17,22 @@
 
 #include "state/ClauseStore.h"
 
+// ---------------------------------------------------------------- kinds
+// Kinds of conflict that Deduce stops on.
+enum class ConflictKind : char {
+  None = 0,    // no conflict yet
+  Clause = 1,  // a clause with every literal false (ConflictIndex locates it)
+  PB = 4,      // a violated PB constraint (PBConst's conflictVars explain it)
+};
+
+// Reason kinds stored in VarReasonKind.
+enum class ReasonKind : unsigned char {
+  None = 0,       // decision, or unassigned
+  Clause = 1,     // a clause in LitPool (VarAntecedent locates it)
+  PB = 4,         // a PB constraint (VarReason holds the variables)
+  Discarded = 5,  // a learned clause too long to keep (VarReason)
+};
+
 // ---------------------------------------------------------------- scalars
 extern int NumVars;          // variables, from the "p" line
 extern int NumClauses;       // "p" line claim, then clauses kept after dedup
@@ -27,15 +43,7 @@ extern int NumInputClauses;  // Clauses[0..NumInputClauses) predate the last sea
 extern int CurrentDLevel;    // current decision level
 extern int ConflictIndex;    // LitPool index of the falsified pointer of the
                              // last clause conflict
-extern char ExistConflict;   // 1 = clause conflict, 4 = PB conflict; never reset
-
-// Reason kinds stored in VarReasonKind.
-enum class ReasonKind : unsigned char {
-  None = 0,       // decision, or unassigned
-  Clause = 1,     // a clause in LitPool (VarAntecedent locates it)
-  PB = 4,         // a PB constraint (VarReason holds the variables)
-  Discarded = 5,  // a learned clause too long to keep (VarReason)
-};
+extern ConflictKind ExistConflict;  // kind of the last conflict; never reset
 
 // ---------------------------------------------------------------- per variable
 struct VarState {

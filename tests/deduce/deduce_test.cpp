@@ -40,7 +40,7 @@ TEST(Deduce, ChainOfImplicationsIsPropagatedNewestFirst) {
   Build("p cnf 5 2\n-3 4 0\n-4 5 0\n");
   Decide(3);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(3.0, d.implications);
   EXPECT_EQ(2.0, d.lookups);
   EXPECT_EQ(0.0, d.removals);
@@ -68,8 +68,8 @@ TEST(Deduce, ContradictingImplicationEndsInAConflict) {
   ASSERT_EQ((std::vector<int>{1, 4}), Vars.NegPointers[1]);
   Decide(1);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(1, d.Deduce());
-  EXPECT_EQ(1, ExistConflict);
+  EXPECT_EQ(DeduceResult::Conflict, d.Deduce());
+  EXPECT_EQ(ConflictKind::Clause, ExistConflict);
   EXPECT_EQ(5, ConflictIndex);  // the pointer on literal 2 of (-1 2)
   EXPECT_EQ(2.0, d.implications);
   EXPECT_EQ(3.0, d.lookups);
@@ -90,7 +90,7 @@ TEST(Deduce, ImplicationsAreBlockedAfterAContradiction) {
   Build("p cnf 3 3\n-1 2 0\n-1 -2 0\n-1 3 0\n");
   ASSERT_EQ((std::vector<int>{1, 4, 7}), Vars.NegPointers[1]);
   Decide(1);
-  EXPECT_EQ(1, TheDeduction->Deduce());
+  EXPECT_EQ(DeduceResult::Conflict, TheDeduction->Deduce());
   EXPECT_EQ(5, ConflictIndex);
   EXPECT_EQ(0, Vars.VarValue[3]);
   EXPECT_EQ(0, Vars.VarImplied[3]);
@@ -101,7 +101,7 @@ TEST(Deduce, ImplicationsAreBlockedAfterAContradiction) {
 TEST(Deduce, EmptyQueueWithoutPBReturnsAtOnce) {
   Build("p cnf 2 1\n1 2 0\n");
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(0.0, d.implications);
   EXPECT_EQ(0.0, d.lookups);
   EXPECT_EQ(0.0, d.removals);
@@ -116,7 +116,7 @@ TEST(Deduce, MovedPointersAreSwappedOutOfTheWalkedList) {
   ASSERT_EQ((std::vector<int>{1, 5, 9}), Vars.PosPointers[1]);
   Decide(-1);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(3.0, d.lookups);
   EXPECT_EQ(3.0, d.removals);
   EXPECT_EQ(3.0, d.inserts);

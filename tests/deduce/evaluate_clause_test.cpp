@@ -87,7 +87,7 @@ TEST(EvaluateClause, ScanCases) {
     std::vector<int> pending;                // ImplQueue before
     bool block;                              // blockImplications
     int p;                                   // falsified pointer
-    int result;
+    int result;                              // ScanResult value
     double downs, ups, inserts;
     std::vector<int> queue;     // ImplQueue after
     std::vector<int> pointers;  // nodes carrying a pointer after
@@ -98,7 +98,7 @@ TEST(EvaluateClause, ScanCases) {
       {"one-literal clause is false", "p cnf 6 1\n1 0\n", {}, {-1}, {}, false, 1, 0, 0, 0, 0, {}, {1},
        [] {
          EXPECT_EQ(1, ConflictIndex);
-         EXPECT_EQ(1, ExistConflict);
+         EXPECT_EQ(ConflictKind::Clause, ExistConflict);
        }},
       {"a false: pointer moves to b", kABC, {}, {-1}, {}, false, 1, 4, 1, 0, 1, {}, {1, 2, 3}, none},
       {"a false, b true: pointer moves to b", kABC, {}, {-1, 2}, {}, false, 1, 4, 1, 0, 1, {}, {1, 2, 3},
@@ -120,7 +120,7 @@ TEST(EvaluateClause, ScanCases) {
       {"every literal false: conflict", kABC, {}, {-1, -2, -3}, {}, false, 1, 0, 2, 0, 0, {}, {1, 3},
        [] {
          EXPECT_EQ(1, ConflictIndex);
-         EXPECT_EQ(1, ExistConflict);
+         EXPECT_EQ(ConflictKind::Clause, ExistConflict);
        }},
       {"scanning up implies a", kABC, {}, {-2, -3}, {}, false, 3, 2, 0, 2, 0, {1}, {1, 3},
        [] {
@@ -187,7 +187,7 @@ TEST(EvaluateClause, ScanCases) {
     Deduction& d = *TheDeduction;
     d.blockImplications = c.block;
     const double downs = d.downs, ups = d.ups, inserts = d.inserts;
-    EXPECT_EQ(c.result, d.EvaluateClause(c.p));
+    EXPECT_EQ(c.result, static_cast<int>(d.EvaluateClause(c.p)));
     EXPECT_EQ(c.downs, d.downs - downs);
     EXPECT_EQ(c.ups, d.ups - ups);
     EXPECT_EQ(c.inserts, d.inserts - inserts);
@@ -210,7 +210,7 @@ TEST(EvaluateClause, MillionLiteralClause) {
   Deduction& d = *TheDeduction;
 
   for (int v = 1; v < n; ++v) Vars.VarValue[v] = -1;  // all but the last false
-  EXPECT_EQ(2, d.EvaluateClause(1));
+  EXPECT_EQ(ScanResult::Unit, d.EvaluateClause(1));
   EXPECT_EQ(static_cast<double>(n - 1), d.downs);
   EXPECT_EQ(0.0, d.ups);
   EXPECT_EQ(std::vector<int>{n}, ImplQueue);
@@ -219,7 +219,7 @@ TEST(EvaluateClause, MillionLiteralClause) {
   FlushQueue();
   Vars.VarReasonKind[n] = ReasonKind::None;
   for (int v = 1; v <= n; ++v) Vars.VarValue[v] = v == 1 ? 0 : -1;  // all but the first false
-  EXPECT_EQ(2, d.EvaluateClause(n));
+  EXPECT_EQ(ScanResult::Unit, d.EvaluateClause(n));
   EXPECT_EQ(static_cast<double>(n - 1), d.ups);
   EXPECT_EQ(std::vector<int>{1}, ImplQueue);
   EXPECT_EQ(1, Vars.VarAntecedent[1]);

@@ -41,11 +41,11 @@ class Learning : public testing::Test {
     BuildCnf(cnf);
     if (UsePB) BuildPB("");
     TheDeduction->SetupUnitClauses();
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     inputClauses = Clauses.size();
   }
   // A decision: opens a level, assigns lit and propagates.  Returns Deduce's result.
-  static int DecideAndPropagate(int lit) {
+  static DeduceResult DecideAndPropagate(int lit) {
     ++CurrentDLevel;
     ImplQueue.push_back(lit);
     return TheDeduction->Deduce();
@@ -53,8 +53,9 @@ class Learning : public testing::Test {
   // Makes the decisions in order; the last one must end in a conflict.
   static void DecideIntoConflict(const std::vector<int>& decisions) {
     for (std::size_t k = 0; k < decisions.size(); ++k) {
-      const int result = DecideAndPropagate(decisions[k]);
-      ASSERT_EQ(result, k + 1 == decisions.size() ? 1 : 0) << "decision " << decisions[k];
+      const DeduceResult result = DecideAndPropagate(decisions[k]);
+      ASSERT_EQ(result, k + 1 == decisions.size() ? DeduceResult::Conflict : DeduceResult::NoConflict)
+          << "decision " << decisions[k];
     }
   }
   static std::vector<int> PointersIn(int from, int to) {
@@ -145,7 +146,7 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     EXPECT_EQ(LitPool[d.impliedPos].sign, LitSign(c.impliedLit));
 
     // Propagation goes on from there.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[v], LitSign(c.impliedLit));
     EXPECT_EQ(Vars.VarDLevel[v], c.jump);
 
@@ -200,7 +201,7 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
       EXPECT_EQ(TheDeduction->pointers, pointers + 1);  // the second pointer is not counted
       EXPECT_EQ(d.learnedCount, 1);
     }
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[1], -1);
     EXPECT_EQ(Vars.VarDLevel[1], 3);
   }
@@ -218,7 +219,7 @@ TEST_F(Learning, DiscardedReasonFeedsTheNextAnalysis) {
   ASSERT_EQ(d.impliedKind, ReasonKind::Discarded);
   ASSERT_EQ(CurrentDLevel, 2);
   // x1 false implies x4, and x4 with x6 forces x7 both ways.
-  ASSERT_EQ(TheDeduction->Deduce(), 1);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
   ASSERT_FALSE(d.Backtrack());
   // Resolving x7, x4 and x1 (through its list) reaches the decision x6.
   EXPECT_EQ(Clauses.back(), (std::vector<int>{-5, -6}));
@@ -248,12 +249,12 @@ TEST_F(Learning, DirectCaseLearnsTheConflict) {
     UsePB = true;
     Build("p cnf 4 0\n");
     ImplQueue.push_back(4);  // level 0
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
-    ASSERT_EQ(DecideAndPropagate(1), 0);
-    ASSERT_EQ(DecideAndPropagate(-2), 0);
-    ASSERT_EQ(DecideAndPropagate(3), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(-2), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(3), DeduceResult::NoConflict);
     ThePBConst->conflictVars = c.conflictVars;
-    ExistConflict = 4;
+    ExistConflict = ConflictKind::PB;
     const int top = PoolTop;
     Diagnose& d = *TheDiagnose;
 
@@ -282,7 +283,7 @@ TEST_F(Learning, ConflictAtLevelZeroEndsTheSearch) {
   // A clause conflict at level 0.
   BuildCnf("p cnf 2 3\n1 0\n-1 2 0\n-1 -2 0\n");
   TheDeduction->SetupUnitClauses();
-  ASSERT_EQ(TheDeduction->Deduce(), 1);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
   const std::size_t clauses = Clauses.size();
   Diagnose& d = *TheDiagnose;
   EXPECT_TRUE(d.Backtrack());
@@ -297,10 +298,10 @@ TEST_F(Learning, ConflictAtLevelZeroEndsTheSearch) {
   Quiet();
   UsePB = true;
   Build("p cnf 3 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
-  ASSERT_EQ(DecideAndPropagate(2), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+  ASSERT_EQ(DecideAndPropagate(2), DeduceResult::NoConflict);
   ThePBConst->conflictVars.clear();
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_TRUE(TheDiagnose->Backtrack());
   EXPECT_EQ(TheDiagnose->backtracks, 1);
   EXPECT_EQ(TheDiagnose->ncrBacktracks, 0);
@@ -321,7 +322,7 @@ TEST_F(Learning, ConflictClauseWeightsBumpByClauseSize) {
     DecisionHeuristic = 1;
     ConflictClauseWeights = c.weights;
     Build("p cnf 16 0\n");
-    for (int v = 1; v <= c.size; ++v) ASSERT_EQ(DecideAndPropagate(v), 0);
+    for (int v = 1; v <= c.size; ++v) ASSERT_EQ(DecideAndPropagate(v), DeduceResult::NoConflict);
     Diagnose& d = *TheDiagnose;
     d.StartConflictClause();
     for (int v = 1; v <= c.size; ++v) d.AddConflictLit(v, -1, v == c.size);
@@ -341,7 +342,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
     Quiet();
     DecisionHeuristic = static_cast<int8_t>(heuristic);
     Build("p cnf 8 2\n3 7 0\n-5 8 0\n");
-    for (int lit : {1, -2, -3, -4, 5, 6}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+    for (int lit : {1, -2, -3, -4, 5, 6}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
     ASSERT_EQ(CurrentDLevel, 6);
     ASSERT_EQ(Vars.VarValue[7], 1);  // implied at level 3
     fixedStartVar = 6;
@@ -369,7 +370,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
       }
     }
     // The queued decision is assigned at level 3 again, with its consequences.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[3], -1);
     EXPECT_EQ(Vars.VarDLevel[3], 3);
     EXPECT_EQ(Vars.VarValue[7], 1);
@@ -386,7 +387,7 @@ TEST_F(Learning, UndoPutsBothLiteralsBackPositiveFirst) {
     dec.InsertNegLit(v);
   }
   ASSERT_EQ(dec.buckets[5], (std::vector<int>{1, -1, 2, -2}));
-  ASSERT_EQ(DecideAndPropagate(1), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
   EXPECT_EQ(dec.buckets[5], (std::vector<int>{2, -2}));
   TheDiagnose->UndoLevel(1);
   EXPECT_EQ(dec.buckets[5], (std::vector<int>{2, -2, 1, -1}));
@@ -443,9 +444,9 @@ TEST_F(Learning, RandomBacktrackWithTheLearnedClauseDiscardedAndNoClauses) {
   RandomBacktracks = 1;
   ConflClSizeLimit = 0;
   Build("p cnf 3 0\n");
-  for (int lit : {1, 2, 3}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+  for (int lit : {1, 2, 3}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
   ThePBConst->conflictVars = {1, 3};
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_FALSE(TheDiagnose->Backtrack());
   EXPECT_TRUE(Clauses.empty());
   EXPECT_EQ(TheDiagnose->jumpLevel, 1);
@@ -455,7 +456,7 @@ TEST_F(Learning, RandomBacktrackWithTheLearnedClauseDiscardedAndNoClauses) {
 
 TEST_F(Learning, RandomBacktrackLevelDrawsAmongTheClausesLowerLevels) {
   Build("p cnf 6 0\n");
-  for (int lit : {1, 2, 3, 4, 5}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+  for (int lit : {1, 2, 3, 4, 5}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
   // Levels 1, 2, 2(dup), 5: candidates below 4 are 1 and 2; none equal to 0.
   const std::vector<int> clause = {-1, -2, -5, -2};
   struct Case {
@@ -492,9 +493,9 @@ TEST_F(Learning, PrintLearnStats) {
 TEST_F(Learning, ConsistencyChecksEndTheRun) {
   UsePB = true;
   Build("p cnf 3 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
   ThePBConst->conflictVars = {1, 0};
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_EXIT(TheDiagnose->Backtrack(), testing::ExitedWithCode(1), "Diagnose.*ComputeConflictLevel.*var>0");
 
   Vars.VarImplied[2] = 1;
@@ -505,8 +506,8 @@ TEST_F(Learning, ConsistencyChecksEndTheRun) {
 
 TEST_F(Learning, PBConflictInCnfOnlyModeEndsTheRun) {
   Build("p cnf 2 1\n1 2 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
-  ExistConflict = 4;
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+  ExistConflict = ConflictKind::PB;
   EXPECT_EXIT(
       {
         std::fflush(stdout);

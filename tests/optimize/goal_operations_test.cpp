@@ -204,10 +204,10 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
     const std::vector<std::vector<int>> input = Clauses.ToVectors();
     // Level 0 as Solve leaves it, then two searches' worth of learned clauses.
     TheDeduction->SetupUnitClauses();
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     ThePBConst->findInitUnitLits(-1);
     for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     Clauses.push_back({-4, 6});  // learned in an earlier search
     NumInputClauses = static_cast<int>(Clauses.size());
     Clauses.push_back({-2, -6});  // learned in the last search
@@ -271,10 +271,10 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
       continue;
     }
     // The search goes on from the rebuilt state.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[1], 1);
     EXPECT_EQ(Vars.VarValue[5], 1);
-    EXPECT_EQ(SearchLoop(), 1);
+    EXPECT_EQ(SearchLoop(), SearchResult::Sat);
   }
 }
 
