@@ -1,7 +1,12 @@
 #include "deduce/ClausePool.h"
 
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
+#include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -37,4 +42,61 @@ void BuildPool(int nodes) {
   }
   PoolTop = nodes;
   NumInputClauses = static_cast<int>(Clauses.size());
+}
+
+int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch) {
+  extraWatch = -1;
+  Clauses.push_back(lits);
+  // Without rebuilds the pool is the only copy a learned clause needs: the
+  // list keeps just the newest one (random backtracks read it).
+  if (!KeepLearnedClauses && Clauses.size() >= static_cast<std::size_t>(NumInputClauses) + 2)
+    Clauses.EraseBeforeLast();
+
+  const int size = static_cast<int>(lits.size());
+  const int top = PoolTop;
+  const std::size_t needed = static_cast<std::size_t>(top) + size + 2;
+  if (needed > static_cast<std::size_t>(INT_MAX)) {
+    std::cout << "Error: the literal pool is full (" << INT_MAX << " nodes); no room for a learned clause\n";
+    FatalExit(1);
+  }
+  if (needed > LitPool.capacity()) LitPool.reserve(std::max(needed, LitPool.capacity() + LitPool.capacity() / 2));
+  LitPool.resize(needed, LitNode{0, 0, false});
+  for (int lit : lits) {
+    ++PoolTop;
+    LitPool[PoolTop] = NodeOf(lit);
+  }
+
+  Deduction& d = *TheDeduction;
+  if (size == 1) {
+    d.AddPointer(LitVar(lits[0]), LitSign(lits[0]), PoolTop);
+    d.pointers += 1;
+  } else {
+    int placed = 0;
+    int bestLevel = -2;
+    int bestK = -1;
+    for (int k = 0; k < size; ++k) {
+      const int v = LitVar(lits[k]);
+      const int l = Vars.VarDLevel[v];
+      if (l >= level) {
+        d.AddPointer(v, LitSign(lits[k]), top + k + 1);
+        d.pointers += 1;
+        ++placed;
+      } else if (l > bestLevel) {
+        bestLevel = l;
+        bestK = k;
+      }
+    }
+    if (placed < 2 && bestK >= 0) {
+      d.AddPointer(LitVar(lits[bestK]), LitSign(lits[bestK]), top + bestK + 1);  // not counted
+      extraWatch = bestK;
+    }
+  }
+  ++PoolTop;
+  LitPool[PoolTop] = LitNode{0, 0, false};
+  return top + 1;
+}
+
+void DropLearnedClauses() {
+  if (Clauses.size() > static_cast<std::size_t>(NumInputClauses))
+    Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
 }

@@ -216,8 +216,7 @@ void RebuildForNewGoal(bool dropLearned) {
   if (!SummarizedOutput) std::cout << "|" << std::flush;
   FlushQueue();
   ++RestartCount;
-  if (dropLearned && Clauses.size() > static_cast<std::size_t>(NumInputClauses))
-    Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
+  if (dropLearned) DropLearnedClauses();
   for (int level = CurrentDLevel; level >= 0; --level) TheDiagnose->UndoLevel(level);
   CurrentDLevel = 0;
   const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
@@ -232,7 +231,7 @@ SearchResult Solve(double& searchTime, void (*printAssignment)()) {
   std::unique_ptr<OptimizeLoop> loop;
   if (optimizing) loop = std::make_unique<OptimizeLoop>(printAssignment);
   // Only the optimisation loop reads learned clauses back from the list.
-  TheDiagnose->keepLearnedClauses = optimizing;
+  KeepLearnedClauses = optimizing;
 
   TheDeduction->SetupUnitClauses();
   if (TheDeduction->Deduce() == DeduceResult::Conflict) {

@@ -15,7 +15,7 @@ ClauseStore::ClauseStore(std::initializer_list<std::vector<int>> clauses) {
   for (const std::vector<int>& c : clauses) push_back(c);
 }
 
-void ClauseStore::push_back(const std::vector<int>& clause) {
+void ClauseStore::push_back(ClauseRef clause) {
   StartClause();
   for (int lit : clause) PushLiteral(lit);
 }

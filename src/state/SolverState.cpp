@@ -15,6 +15,7 @@ std::vector<LitNode> LitPool;
 std::vector<std::vector<int>> LevelVars;
 std::vector<int> ImplQueue;
 ClauseStore Clauses;
+bool KeepLearnedClauses = true;
 
 void VarState::Resize(int n, unsigned char phase) {
   const std::size_t size = static_cast<std::size_t>(n);
@@ -53,4 +54,5 @@ void ResetSolverState() {
   std::vector<std::vector<int>>().swap(LevelVars);
   std::vector<int>().swap(ImplQueue);
   Clauses.Release();
+  KeepLearnedClauses = true;
 }

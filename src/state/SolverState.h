@@ -98,6 +98,9 @@ extern std::vector<int> ImplQueue;               // literals waiting to be assig
                                                  // taken from the back
 extern ClauseStore Clauses;                      // input clauses (canonical), then
                                                  // stored learned clauses
+extern bool KeepLearnedClauses;                  // false: Clauses keeps only the newest
+                                                 // learned clause (no pool rebuild will
+                                                 // read them back); true at the start
 
 // Empties ImplQueue and clears the pending marks (VarImplied) of its entries.
 void FlushQueue();

@@ -111,11 +111,6 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     const int size = static_cast<int>(c.learned.size());
     ASSERT_EQ(Clauses.size(), inputClauses + 1);
     EXPECT_EQ(Clauses.back(), c.learned);
-    EXPECT_EQ(d.learnSize, size);
-    EXPECT_EQ(d.ImpliedV, LitVar(c.impliedLit));
-    EXPECT_EQ(d.impliedSign, LitSign(c.impliedLit));
-    EXPECT_EQ(d.impliedKind, ReasonKind::Clause);
-    EXPECT_EQ(d.jumpLevel, c.jump);
     EXPECT_EQ(d.ncrBacktracks, c.jump == conflictLevel - 1 ? 0 : 1);
     EXPECT_EQ(d.maxJumpClause, c.jump == conflictLevel - 1 ? 0 : conflictLevel - c.jump);
 
@@ -141,9 +136,10 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     const int v = LitVar(c.impliedLit);
     EXPECT_EQ(Vars.VarImplied[v], LitSign(c.impliedLit));
     EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::Clause);
-    ASSERT_EQ(Vars.VarAntecedent[v], d.impliedPos);
-    EXPECT_EQ(LitPool[d.impliedPos].var, v);
-    EXPECT_EQ(LitPool[d.impliedPos].sign, LitSign(c.impliedLit));
+    const int implied = static_cast<int>(std::find(c.learned.begin(), c.learned.end(), c.impliedLit) - c.learned.begin());
+    ASSERT_EQ(Vars.VarAntecedent[v], top + 1 + implied);
+    EXPECT_EQ(LitPool[top + 1 + implied].var, v);
+    EXPECT_EQ(LitPool[top + 1 + implied].sign, LitSign(c.impliedLit));
 
     // Propagation goes on from there.
     EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
@@ -175,15 +171,12 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
 
     EXPECT_FALSE(d.Backtrack());
 
-    EXPECT_EQ(d.learnSize, 4);
-    EXPECT_EQ(d.jumpLevel, 3);
     EXPECT_EQ(CurrentDLevel, 3);
     EXPECT_EQ(ImplQueue, std::vector<int>{-1});
     if (c.discarded) {
       EXPECT_EQ(d.deletedClauses, 1);
       EXPECT_EQ(Clauses.size(), inputClauses);
-      EXPECT_EQ(d.impliedKind, ReasonKind::Discarded);
-      std::vector<int> reason = d.discardedReason;
+      std::vector<int> reason = Vars.VarReason[1];  // the clause's other variables
       std::sort(reason.begin(), reason.end());
       EXPECT_EQ(reason, (std::vector<int>{5, 6, 7}));
       EXPECT_EQ(PoolTop, top);
@@ -192,11 +185,13 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
       EXPECT_EQ(d.learnedCount, 0);
       EXPECT_EQ(d.minLearnedSize, -1);
       EXPECT_EQ(Vars.VarReasonKind[1], ReasonKind::Discarded);
-      EXPECT_EQ(Vars.VarReason[1], d.discardedReason);
     } else {
       EXPECT_EQ(d.deletedClauses, 0);
       EXPECT_EQ(Clauses.size(), inputClauses + 1);
-      EXPECT_EQ(d.impliedKind, ReasonKind::Clause);
+      ASSERT_EQ(Clauses.back().size(), 4u);
+      EXPECT_EQ(Clauses.back().back(), -1);  // the implication point comes last
+      EXPECT_EQ(Vars.VarReasonKind[1], ReasonKind::Clause);
+      EXPECT_EQ(Vars.VarAntecedent[1], top + 4);
       EXPECT_EQ(PoolTop, top + 5);
       EXPECT_EQ(TheDeduction->pointers, pointers + 1);  // the second pointer is not counted
       EXPECT_EQ(d.learnedCount, 1);
@@ -216,16 +211,15 @@ TEST_F(Learning, DiscardedReasonFeedsTheNextAnalysis) {
   Diagnose& d = *TheDiagnose;
   // (-5 -6 -1) is too long: x1 is forced false at level 2 with the reason {5, 6}.
   ASSERT_FALSE(d.Backtrack());
-  ASSERT_EQ(d.impliedKind, ReasonKind::Discarded);
+  ASSERT_EQ(Vars.VarReasonKind[1], ReasonKind::Discarded);
   ASSERT_EQ(CurrentDLevel, 2);
   // x1 false implies x4, and x4 with x6 forces x7 both ways.
   ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
   ASSERT_FALSE(d.Backtrack());
   // Resolving x7, x4 and x1 (through its list) reaches the decision x6.
   EXPECT_EQ(Clauses.back(), (std::vector<int>{-5, -6}));
-  EXPECT_EQ(d.ImpliedV, 6);
-  EXPECT_EQ(d.impliedSign, -1);
-  EXPECT_EQ(d.jumpLevel, 1);
+  EXPECT_EQ(ImplQueue, std::vector<int>{-6});
+  EXPECT_EQ(CurrentDLevel, 1);
   EXPECT_EQ(d.deletedClauses, 1);
   EXPECT_EQ(d.learnedCount, 1);
 }
@@ -261,15 +255,11 @@ TEST_F(Learning, DirectCaseLearnsTheConflict) {
     EXPECT_FALSE(d.Backtrack());
 
     EXPECT_EQ(Clauses.back(), c.learned);
-    EXPECT_EQ(d.ImpliedV, 3);
-    EXPECT_EQ(d.impliedSign, -1);
-    EXPECT_EQ(d.jumpLevel, c.jump);
     EXPECT_EQ(CurrentDLevel, c.jump);
     EXPECT_EQ(ImplQueue, std::vector<int>{-3});
     const int implied = static_cast<int>(std::find(c.learned.begin(), c.learned.end(), -3) - c.learned.begin());
-    EXPECT_EQ(d.impliedPos, top + 1 + implied);
     EXPECT_EQ(Vars.VarAntecedent[3], top + 1 + implied);
-    EXPECT_EQ(LitPool[d.impliedPos].var, 3);
+    EXPECT_EQ(LitPool[top + 1 + implied].var, 3);
     const bool skipped = c.jump != 2;
     EXPECT_EQ(d.ncrBacktracks, skipped ? 1 : 0);
     EXPECT_EQ(d.ncrPB, skipped ? 1 : 0);
@@ -324,14 +314,24 @@ TEST_F(Learning, ConflictClauseWeightsBumpByClauseSize) {
     Build("p cnf 16 0\n");
     for (int v = 1; v <= c.size; ++v) ASSERT_EQ(DecideAndPropagate(v), DeduceResult::NoConflict);
     Diagnose& d = *TheDiagnose;
-    d.StartConflictClause();
-    for (int v = 1; v <= c.size; ++v) d.AddConflictLit(v, -1, v == c.size);
-    d.AddConflictClause(c.size);
+    std::vector<int> clause;
+    for (int v = 1; v <= c.size; ++v) clause.push_back(-v);
+    const int top = PoolTop;
+    const LearnedClause learned = d.Learn(clause, -c.size, c.size);
+    // The result: the clause attached after the old top, its last literal implied.
+    EXPECT_EQ(learned.lits, clause);
+    EXPECT_EQ(learned.impliedLit, -c.size);
+    EXPECT_EQ(learned.kind, ReasonKind::Clause);
+    EXPECT_EQ(learned.poolPos, top + c.size);
+    EXPECT_EQ(LitPool[learned.poolPos].var, c.size);
+    EXPECT_EQ(Clauses.back(), clause);
+    EXPECT_EQ(CurrentDLevel, c.size);  // learning neither jumps nor queues
+    EXPECT_TRUE(ImplQueue.empty());
     for (int v = 1; v <= 16; ++v) {
       EXPECT_EQ(TheDecision->varScores[v].negScore, v <= c.size ? c.bump : 0u) << v;
       EXPECT_EQ(TheDecision->varScores[v].posScore, 0u) << v;
     }
-    EXPECT_EQ(d.jumpLevel, c.size - 1);
+    EXPECT_EQ(learned.jumpLevel, c.size - 1);
   }
 }
 
@@ -431,7 +431,6 @@ TEST_F(Learning, RandomBacktracks) {
     const bool unsat = TheDiagnose->Backtrack();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.mark);
     EXPECT_FALSE(unsat);
-    EXPECT_EQ(TheDiagnose->jumpLevel, c.jump);
     EXPECT_EQ(CurrentDLevel, c.jump);
     EXPECT_EQ(ImplQueue, c.queue);
     EXPECT_EQ(Clauses.size(), clauses + 1);  // the learned clause is stored anyway
@@ -449,7 +448,6 @@ TEST_F(Learning, RandomBacktrackWithTheLearnedClauseDiscardedAndNoClauses) {
   ExistConflict = ConflictKind::PB;
   EXPECT_FALSE(TheDiagnose->Backtrack());
   EXPECT_TRUE(Clauses.empty());
-  EXPECT_EQ(TheDiagnose->jumpLevel, 1);
   EXPECT_EQ(CurrentDLevel, 1);
   EXPECT_TRUE(ImplQueue.empty());
 }
@@ -526,14 +524,12 @@ namespace {
 // list holds the newest one, which a random backtrack draws from.
 TEST_F(Learning, WithoutRebuildsTheListKeepsOnlyTheNewestLearnedClause) {
   Build("p cnf 4 2\n1 2 0\n3 4 0\n");
-  TheDiagnose->keepLearnedClauses = false;
+  KeepLearnedClauses = false;
   NumInputClauses = static_cast<int>(Clauses.size());
   const std::vector<std::vector<int>> input = Clauses.ToVectors();
   const int top = PoolTop;
   auto learn = [](const std::vector<int>& clause) {
-    TheDiagnose->StartConflictClause();
-    for (int lit : clause) TheDiagnose->AddConflictLit(LitVar(lit), LitSign(lit), false);
-    TheDiagnose->AddConflictClause(1);
+    TheDiagnose->Learn(clause, 0, 1);
   };
   const std::vector<std::vector<int>> learned = {{-1, 3}, {2, -4, 1}, {-3}, {4, -2}};
   for (const std::vector<int>& clause : learned) {
