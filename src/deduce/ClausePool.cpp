@@ -14,7 +14,10 @@
 
 void BuildPool(int nodes) {
   InitialPoolTop = nodes;
-  LitPool.assign(static_cast<std::size_t>(nodes) + 5, LitNode{0, 0, false});
+  // Value-initialised nodes are separators.  (Filling with a LitNode value
+  // instead compiles to one pass per bit-field.)
+  LitPool.clear();
+  LitPool.resize(static_cast<std::size_t>(nodes) + 5);
   for (int v = 1; v <= NumVars; ++v) {
     Vars.PosPointers[v].clear();
     Vars.NegPointers[v].clear();

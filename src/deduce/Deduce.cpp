@@ -79,7 +79,7 @@ void Deduction::SetupUnitClauses() {
     const signed char s = n.sign;
     const signed char q = Vars.VarImplied[v];
     if (q == 0) {
-      QueueImplied(v * s, ReasonKind::Clause, i);
+      QueueImplied(v, s, ReasonKind::Clause, i);
     } else if (q != s) {
       std::cout << "Conflict on var.. " << v << " N[" << i << "].. UNS... exiting!\n";
       FatalExit(1);

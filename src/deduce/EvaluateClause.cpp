@@ -35,7 +35,7 @@ ScanResult Deduction::ImplyDown(int i) {
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
     tentativeLits.push_back(v * s);
-    MarkImplied(v * s, ReasonKind::Clause, i);
+    MarkImplied(v, s, ReasonKind::Clause, i);
     tentativeVars.push_back(v);
   } else if (q == -s) {
     conflictDown = true;
@@ -50,7 +50,7 @@ ScanResult Deduction::ImplyUp(int i) {
   const signed char s = n.sign;
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
-    QueueImplied(v * s, ReasonKind::Clause, i);
+    QueueImplied(v, s, ReasonKind::Clause, i);
   } else if (q == -s) {
     conflictUp = true;
     if (ImplQueue.size() > 1) {

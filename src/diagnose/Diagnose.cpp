@@ -81,9 +81,9 @@ void Diagnose::UpdateVarGetDLevelInfo(int v) {
     if (!(r > 0)) CheckFailed("Diagnose", "UpdateVarGetDLevelInfo", "(*lit_iter) > 0");
 }
 
-bool Diagnose::FirstVisit(int v) {
-  if (Vars.VarSeenStamp[v] == backtracks) return false;
-  Vars.VarSeenStamp[v] = backtracks;
+bool Diagnose::FirstVisit(int v, long long stamp) {
+  if (Vars.VarSeenStamp[v] == stamp) return false;
+  Vars.VarSeenStamp[v] = stamp;
   return true;
 }
 
@@ -103,7 +103,7 @@ LearnedClause Diagnose::AnalyzeConflict(const std::vector<int>& list, int level)
   // twice would leave pending one too high, so the walk would resolve the
   // decision itself.
   auto visit = [&](int v) {
-    if (!FirstVisit(v)) return;
+    if (!FirstVisit(v, stamp)) return;
     if (Vars.VarDLevel[v] == level)
       ++pending;
     else
@@ -146,7 +146,7 @@ LearnedClause Diagnose::LearnConflictDirectly(const std::vector<int>& list, int 
   learnedLits.clear();
   int implied = 0;
   for (int v : list) {
-    if (!FirstVisit(v)) continue;  // each variable enters the clause once
+    if (!FirstVisit(v, backtracks)) continue;  // each variable enters the clause once
     AddConflictLit(v);
     if (Vars.VarDLevel[v] == level) implied = FalseLit(v);
   }

@@ -75,8 +75,8 @@ class Diagnose {
  private:
   // The literal of v that is false (+v when v is false or unassigned).
   static int FalseLit(int v) { return Vars.VarValue[v] <= 0 ? v : -v; }
-  // Marks v as met in this conflict; false when it already was.
-  bool FirstVisit(int v);
+  // Marks v as met in the conflict numbered stamp; false when it already was.
+  static bool FirstVisit(int v, long long stamp);
   // Appends v's false literal to the clause being learned, unless v is a
   // level-0 fact.
   void AddConflictLit(int v);

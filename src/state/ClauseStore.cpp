@@ -16,8 +16,8 @@ ClauseStore::ClauseStore(std::initializer_list<std::vector<int>> clauses) {
 }
 
 void ClauseStore::push_back(ClauseRef clause) {
-  StartClause();
-  for (int lit : clause) PushLiteral(lit);
+  lits_.insert(lits_.end(), clause.begin(), clause.end());
+  starts_.push_back(static_cast<uint32_t>(lits_.size()));
 }
 
 void ClauseStore::pop_back() { Truncate(size() - 1); }

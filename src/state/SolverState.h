@@ -116,14 +116,13 @@ inline LitNode NodeOf(int lit) {
   return n;
 }
 
-// Records lit as implied, without queueing it: VarImplied (its sign),
-// VarReasonKind and VarAntecedent (the LitPool index of lit's own node for a
-// clause reason; 0 where no pool node is the reason).
-inline void MarkImplied(int lit, ReasonKind kind, int antecedent) {
-  const int v = LitVar(lit);
-  Vars.VarImplied[v] = LitSign(lit);
-  Vars.VarReasonKind[v] = kind;
-  Vars.VarAntecedent[v] = antecedent;
+// Records the literal var * sign as implied, without queueing it: VarImplied
+// (sign), VarReasonKind and VarAntecedent (the LitPool index of the literal's
+// own node for a clause reason; 0 where no pool node is the reason).
+inline void MarkImplied(int var, signed char sign, ReasonKind kind, int antecedent) {
+  Vars.VarImplied[var] = sign;
+  Vars.VarReasonKind[var] = kind;
+  Vars.VarAntecedent[var] = antecedent;
 }
 
 // Queues an implied literal: the one way a literal with a reason enters
@@ -131,7 +130,13 @@ inline void MarkImplied(int lit, ReasonKind kind, int antecedent) {
 // variable has no implication pending or recorded, or is re-queueing it.
 inline void QueueImplied(int lit, ReasonKind kind, int antecedent) {
   ImplQueue.push_back(lit);
-  MarkImplied(lit, kind, antecedent);
+  MarkImplied(LitVar(lit), LitSign(lit), kind, antecedent);
+}
+// The same for a literal at hand as variable and sign (a pool node's), which
+// spares the propagation recomputing them.
+inline void QueueImplied(int var, signed char sign, ReasonKind kind, int antecedent) {
+  ImplQueue.push_back(var * sign);
+  MarkImplied(var, sign, kind, antecedent);
 }
 
 // Puts every container and scalar of this header back to its start value.
