@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "driver/Globals.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 
@@ -53,11 +55,9 @@ void Quiet() {
 void BuildFrom(const std::string& text) {
   CreateGlobalObjects();
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  InitialPoolTop = TheCnfReader->ReadCnf(in, "bench.cnf") + NumClauses;
+  const int literals = TheCnfReader->ReadCnf(in, "bench.cnf");
   std::fclose(in);
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
+  BuildPool(literals + NumClauses);
   InitSearch();
 }
 
@@ -86,7 +86,7 @@ void BM_ClausePropagation(benchmark::State& state) {
       if (Vars.VarValue[v] != 0) continue;
       ImplQueue.push_back(v);
       ++CurrentDLevel;
-      if (TheDeduction->Deduce() == 1) break;
+      if (TheDeduction->Deduce() == DeduceResult::Conflict) break;
     }
     Restart();
   }
@@ -102,8 +102,6 @@ void BM_PBPropagationAndUndo(benchmark::State& state) {
   UsePB = true;
   const int n = static_cast<int>(state.range(0));
   BuildFrom("p cnf " + std::to_string(n) + " 0\n");
-  ThePBConst = new PBConst();
-  ThePBConst->SizeTables();
   std::string pb;
   for (const char* type : {"GE", "SE"}) {
     pb += std::string("# PBType : ") + type + "\n# PBGoal : " + std::to_string(type[0] == 'G' ? 1 : n * 50) +
@@ -115,9 +113,8 @@ void BM_PBPropagationAndUndo(benchmark::State& state) {
   FILE* out = fdopen(fd, "w");
   std::fputs(pb.c_str(), out);
   std::fclose(out);
-  ThePBConst->readPBFile(path);
+  LoadPBConstraints(path);
   std::remove(path);
-  ThePBConst->preparePBConstraints();
   long long updates = 0;
   for (auto _ : state) {
     for (int v = 1; v <= n; ++v) {

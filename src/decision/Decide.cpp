@@ -2,8 +2,9 @@
 #include <iostream>
 
 #include "decision/Decision.h"
-#include "driver/Fatal.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Options.h"
+#include "ground/Random.h"
 #include "state/SolverState.h"
 
 int fixedStartVar = 1;
@@ -11,15 +12,6 @@ std::vector<bool> PiVars;
 
 bool PiListed(int v) {
   return v >= 0 && static_cast<std::size_t>(v) < PiVars.size() && PiVars[v];
-}
-
-int RandomIndex(int n) {
-  const double r = static_cast<double>(std::rand());
-  int index = static_cast<int>(r / 2147483647.0 * n);
-  // rand() may return 2147483647 itself, which would give n.
-  if (index >= n) index = n - 1;
-  if (index < 0) index = 0;
-  return index;
 }
 
 Decision::Decision() { buckets.reserve(1000); }

@@ -9,9 +9,12 @@
 // minimum...) see, so it must not be "improved".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "state/ClauseStore.h"
 
 // Literal is in no bucket.  Negative, so no position in a bucket of any size
 // can equal it.
@@ -36,8 +39,14 @@ bool PiListed(int v);
 // variable of the objective has a value.
 bool FormulaSettled();
 
-// Random index below n (n >= 1) from the C library's rand(); never n.
-int RandomIndex(int n);
+// The PB half of FormulaSettled, installed by the PB layer when it loads the
+// constraints (decisions sit below PB and cannot read the constraints
+// themselves); nullptr while no PB constraints are loaded.
+extern bool (*PBConstraintsSettled)();
+
+// Score weight of a clause of size literals: 1, or under -w 32 up to 5
+// literals, 16 up to 15 and 1 above.
+int8_t ClauseWeight(std::size_t size);
 
 class Decision {
  public:
@@ -56,6 +65,11 @@ class Decision {
   void DecayScores();
   void BumpScore(int var, int8_t sign, int8_t delta);
   void AddLiteralScore(int lit, int8_t weight);
+  // Starts the scores over (ResetScores) and gives every literal of Clauses
+  // its initial score, each clause weighted by ClauseWeight.
+  void InitialScores();
+  // Raises the score of each literal of a learned clause by its ClauseWeight.
+  void BumpClauseScores(ClauseRef clause);
   void ReadPiFile(const std::string& inputName);
   void PrintHeapStats();
 

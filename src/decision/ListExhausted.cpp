@@ -18,10 +18,10 @@
 #include <cstddef>
 
 #include "decision/Decision.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "pb/PBConst.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
+
+bool (*PBConstraintsSettled)() = nullptr;
 
 namespace {
 
@@ -36,18 +36,6 @@ bool ClauseSettled(ClauseRef clause) {
   return false;
 }
 
-// The constraint holds whatever its unassigned literals become: the true
-// literals alone reach a GE goal, and the literals not false stay within an SE goal.
-bool ConstraintSettled(const PB_CONSTRAINT& c) {
-  return (!c.isSE || c.maxSum <= c.goal) && (!c.isGE || c.trueSum >= c.goal);
-}
-
-bool AllAssigned(const PB_CONSTRAINT& c) {
-  for (const PB_LITERAL& l : c.lits)
-    if (Vars.VarValue[l.var] == 0) return false;
-  return true;
-}
-
 }  // namespace
 
 bool FormulaSettled() {
@@ -56,12 +44,7 @@ bool FormulaSettled() {
   const std::size_t inputClauses = static_cast<std::size_t>(NumClauses);
   for (std::size_t k = 0; k < inputClauses && k < Clauses.size(); ++k)
     if (!ClauseSettled(Clauses[k])) return false;
-  if (!UsePB || ThePBConst == nullptr) return true;
-  for (const PB_CONSTRAINT& c : ThePBConst->PBConstraints)
-    if (!ConstraintSettled(c)) return false;
-  const int objective = ThePBConst->objIndex;
-  if (IncrementalPB && objective >= 0 && !AllAssigned(ThePBConst->PBConstraints[objective])) return false;
-  return true;
+  return !UsePB || PBConstraintsSettled == nullptr || PBConstraintsSettled();
 }
 
 int Decision::UnlistedDecision() const {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "decision/Decision.h"
-#include "driver/Fatal.h"
-#include "state/LineReader.h"
-#include "state/Pattern.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Pattern.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Score buckets under a max-heap of the distinct scores that hold literals.
 #include "decision/Decision.h"
-#include "driver/Options.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 
 void Decision::PlaceInHeap(std::size_t pos, uint32_t score) {

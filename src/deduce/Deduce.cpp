@@ -2,22 +2,22 @@
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
-int Deduction::Deduce() {
+DeduceResult Deduction::Deduce() {
   for (;;) {
     if (ImplQueue.empty()) {
-      if (!UsePB) return 0;
-      if (ThePBConst->collectPBImplications() == 0) return 0;
+      if (!UsePB) return DeduceResult::NoConflict;
+      if (ThePBConst->collectPBImplications() == 0) return DeduceResult::NoConflict;
       // Queue each group's implied literals, then hand the group's reason
       // list to those of them that are queued with this value.
       const int* entries = ThePBConst->pbImplications.data();
       for (const PB_IMPL_GROUP& g : ThePBConst->pbImplGroups) {
-        for (int i = g.begin; i < g.reason; ++i) Enqueue(entries[i], kReasonPB);
+        for (int i = g.begin; i < g.reason; ++i) Enqueue(entries[i], ReasonKind::PB);
         for (int i = g.begin; i < g.reason; ++i) {
           const int lit = entries[i];
           if (Vars.VarImplied[LitVar(lit)] == LitSign(lit))
@@ -26,7 +26,7 @@ int Deduction::Deduce() {
       }
       // Every listed literal may already have a value or a pending
       // implication: then nothing new was queued and propagation is done.
-      if (ImplQueue.empty()) return 0;
+      if (ImplQueue.empty()) return DeduceResult::NoConflict;
       continue;
     }
 
@@ -44,8 +44,8 @@ int Deduction::Deduce() {
     Vars.VarDLevel[v] = CurrentDLevel;
     LevelVars[CurrentDLevel].push_back(v);
     if (UsePB && ThePBConst->updatePBOnAssign(v, s)) {
-      ExistConflict = 4;
-      return 1;
+      ExistConflict = ConflictKind::PB;
+      return DeduceResult::Conflict;
     }
 
     std::vector<int>& watched = s == 1 ? Vars.NegPointers[v] : Vars.PosPointers[v];
@@ -54,21 +54,18 @@ int Deduction::Deduce() {
     while (i < n) {
       lookups += 1;
       const int p = watched[i];
-      const unsigned char r = EvaluateClause(p);
-      if (r == kUnit || r == kSatisfied) {
-        blockImplications = conflictUp || (conflictDown && r == kUnit);
+      const ScanResult r = EvaluateClause(p);
+      if (r == ScanResult::Unit || r == ScanResult::Satisfied) {
+        blockImplications = conflictUp || (conflictDown && r == ScanResult::Unit);
         ++i;
-      } else if (r == kMoved) {
+      } else if (r == ScanResult::Moved) {
         LitPool[p].isPointer = false;
         watched[i] = watched.back();
         watched.pop_back();
         removals += 1;
         --n;
-      } else if (r == kFalse) {
-        return 1;
-      } else {
-        std::cout << "Does this ever happen?? [res==1 @ Deduce]\n";
-        ++i;
+      } else {  // ScanResult::False
+        return DeduceResult::Conflict;
       }
     }
   }
@@ -82,9 +79,7 @@ void Deduction::SetupUnitClauses() {
     const signed char s = n.sign;
     const signed char q = Vars.VarImplied[v];
     if (q == 0) {
-      ImplQueue.push_back(v * s);
-      Vars.VarImplied[v] = s;
-      Vars.VarReasonKind[v] = kReasonClause;
+      QueueImplied(v, s, ReasonKind::Clause, i);
     } else if (q != s) {
       std::cout << "Conflict on var.. " << v << " N[" << i << "].. UNS... exiting!\n";
       FatalExit(1);
@@ -92,13 +87,9 @@ void Deduction::SetupUnitClauses() {
   }
 }
 
-void Deduction::Enqueue(int lit, unsigned char kind) {
-  const int v = LitVar(lit);
-  if (Vars.VarImplied[v] != 0) return;
-  ImplQueue.push_back(lit);
-  Vars.VarImplied[v] = LitSign(lit);
-  Vars.VarReasonKind[v] = kind;
-  Vars.VarAntecedent[v] = 0;
+void Deduction::Enqueue(int lit, ReasonKind kind) {
+  if (Vars.VarImplied[LitVar(lit)] != 0) return;
+  QueueImplied(lit, kind, 0);
 }
 
 void Deduction::SetPBReason(int var, const int* begin, const int* end) {

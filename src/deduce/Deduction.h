@@ -16,36 +16,42 @@
 
 #include <vector>
 
+#include "state/SolverState.h"
+
+// Result of a clause evaluation and of each of its two scans.
+enum class ScanResult : unsigned char {
+  False = 0,      // the clause is false (conflict)
+  Unit = 2,       // unit: its literal is queued
+  Satisfied = 3,  // the other pointer's literal is true
+  Moved = 4,      // a new pointer was placed
+};
+
+enum class DeduceResult { NoConflict, Conflict };
+
 class Deduction {
  public:
-  // Result codes of EvaluateClause and of the scans.
-  static constexpr unsigned char kFalse = 0;      // the clause is false (conflict)
-  static constexpr unsigned char kUnit = 2;       // unit: its literal is queued
-  static constexpr unsigned char kSatisfied = 3;  // the other pointer's literal is true
-  static constexpr unsigned char kMoved = 4;      // a new pointer was placed
-
-  unsigned char EvaluateClause(int p);
-  unsigned char ScanDown(int i, int passed);
-  unsigned char ScanUp(int i, int passed);
+  ScanResult EvaluateClause(int p);
+  ScanResult ScanDown(int i, int passed);
+  ScanResult ScanUp(int i, int passed);
   void AddPointer(int var, int sign, int i);
   void UndoTentative();
 
-  // Propagates ImplQueue until a conflict (1) or quiescence (0).
-  int Deduce();
+  // Propagates ImplQueue until a conflict or until nothing is left to imply.
+  DeduceResult Deduce();
   // Queues the literal of every one-literal clause in LitPool[1..PoolTop].
   void SetupUnitClauses();
   // Queues lit with the given reason kind unless its variable has an
   // implication pending or recorded.
-  void Enqueue(int lit, unsigned char kind);
+  void Enqueue(int lit, ReasonKind kind);
   // VarReason[var] := the reason variables [begin, end) of a PB implication.
   void SetPBReason(int var, const int* begin, const int* end);
   void PrintStats();
 
   int conflictLit = 0;             // pending literal contradicting ScanDown's implication
-  bool blockImplications = false;  // scans answer 2 at the other pointer without implying
+  bool blockImplications = false;  // scans answer Unit at the other pointer without implying
   bool conflictUp = false;         // ScanUp met a contradicting pending literal
   bool conflictDown = false;       // ScanDown met a contradicting pending literal
-  unsigned char downResult = 0;    // this evaluation's ScanDown result
+  ScanResult downResult = ScanResult::False;  // this evaluation's ScanDown result
   std::vector<int> tentativeVars;  // variables ScanDown marked tentatively
   std::vector<int> tentativeLits;  // literals ScanDown found implied
   // Counters, printed as doubles (exact: they stay far below 2^53).
@@ -59,7 +65,7 @@ class Deduction {
 
  private:
   template <int Step>
-  unsigned char Scan(int i, int passed);
-  unsigned char ImplyDown(int i);
-  unsigned char ImplyUp(int i);
+  ScanResult Scan(int i, int passed);
+  ScanResult ImplyDown(int i);
+  ScanResult ImplyUp(int i);
 };

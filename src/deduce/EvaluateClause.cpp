@@ -9,7 +9,7 @@
 #endif
 
 #include "deduce/Deduction.h"
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 #include "state/SolverState.h"
 
 void Deduction::AddPointer(int var, int sign, int i) {
@@ -23,50 +23,45 @@ void Deduction::AddPointer(int var, int sign, int i) {
 void Deduction::UndoTentative() {
   for (int v : tentativeVars) {
     Vars.VarImplied[v] = 0;
-    Vars.VarReasonKind[v] = kReasonNone;
+    Vars.VarReasonKind[v] = ReasonKind::None;
   }
   tentativeVars.clear();
 }
 
-unsigned char Deduction::ImplyDown(int i) {
+ScanResult Deduction::ImplyDown(int i) {
   const LitNode& n = LitPool[i];
   const int v = n.var;
   const signed char s = n.sign;
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
     tentativeLits.push_back(v * s);
-    Vars.VarImplied[v] = s;
-    Vars.VarReasonKind[v] = kReasonClause;
-    Vars.VarAntecedent[v] = i;
+    MarkImplied(v, s, ReasonKind::Clause, i);
     tentativeVars.push_back(v);
   } else if (q == -s) {
     conflictDown = true;
     conflictLit = q * v;
   }
-  return kUnit;
+  return ScanResult::Unit;
 }
 
-unsigned char Deduction::ImplyUp(int i) {
+ScanResult Deduction::ImplyUp(int i) {
   const LitNode& n = LitPool[i];
   const int v = n.var;
   const signed char s = n.sign;
   const signed char q = Vars.VarImplied[v];
   if (q == 0) {
-    ImplQueue.push_back(v * s);
-    Vars.VarImplied[v] = s;
-    Vars.VarReasonKind[v] = kReasonClause;
-    Vars.VarAntecedent[v] = i;
+    QueueImplied(v, s, ReasonKind::Clause, i);
   } else if (q == -s) {
     conflictUp = true;
     if (ImplQueue.size() > 1) {
-      const unsigned char kind = Vars.VarReasonKind[v];
+      // Only the pending literal that contradicts this clause stays queued,
+      // with the reason it was queued with.
+      const ReasonKind kind = Vars.VarReasonKind[v];
       FlushQueue();
-      ImplQueue.push_back(q * v);
-      Vars.VarImplied[v] = q;
-      Vars.VarReasonKind[v] = kind;
+      QueueImplied(q * v, kind, Vars.VarAntecedent[v]);
     }
   }
-  return kUnit;
+  return ScanResult::Unit;
 }
 
 // Shared body of the two scans; Step is +1 (ScanDown) or -1 (ScanUp).  It is
@@ -74,7 +69,7 @@ unsigned char Deduction::ImplyUp(int i) {
 // a call per scan would cost as much as the scan.  The visit count is the
 // distance covered, added to the counter once on leaving.
 template <int Step>
-DRAXEN_ALWAYS_INLINE unsigned char Deduction::Scan(int i, int passed) {
+DRAXEN_ALWAYS_INLINE ScanResult Deduction::Scan(int i, int passed) {
   constexpr bool down = Step > 0;
   const LitNode* pool = LitPool.data();
   const signed char* value = Vars.VarValue.data();
@@ -82,7 +77,7 @@ DRAXEN_ALWAYS_INLINE unsigned char Deduction::Scan(int i, int passed) {
   int other = 0;  // index of the other pointer once the scan has passed it
   // Nodes visited when leaving at node i: the nodes passed, plus node i
   // unless it is the separator.
-  auto leave = [&](unsigned char result, bool atSeparator = false) {
+  auto leave = [&](ScanResult result, bool atSeparator = false) {
     const long long visited = (down ? i - start : start - i) + (atSeparator ? 0 : 1);
     (down ? downs : ups) += visited;
     return result;
@@ -90,80 +85,74 @@ DRAXEN_ALWAYS_INLINE unsigned char Deduction::Scan(int i, int passed) {
   for (;; i += Step) {
     const LitNode n = pool[i];
     if (n.var == 0) {
-      leave(kFalse, true);
-      if (other == 0) return kFalse;
+      leave(ScanResult::False, true);
+      if (other == 0) return ScanResult::False;
       return down ? ImplyDown(other) : ImplyUp(other);
     }
     const signed char val = value[n.var];
     if (val != 0 && val != n.sign) continue;  // false literal
-    if (val == n.sign && n.isPointer) return leave(other != 0 ? kMoved : kSatisfied);
+    if (val == n.sign && n.isPointer) return leave(other != 0 ? ScanResult::Moved : ScanResult::Satisfied);
     if (!n.isPointer) {
       AddPointer(n.var, n.sign, i);
       inserts += 1;
-      return leave(kMoved);
+      return leave(ScanResult::Moved);
     }
     // Unassigned literal under a pointer: the clause's other pointer.
-    if (!down && downResult == kUnit) {
+    if (!down && downResult == ScanResult::Unit) {
       std::cout << "Is thispossible???? \n";
-      return leave(kMoved);
+      return leave(ScanResult::Moved);
     }
     if (blockImplications) {
       if (other != 0) {
-        std::cout << (down ? "DOWN" : "UP") << ": SHOULD NEVER HAPPEN res= " << int(kUnit) << "??\n";
+        std::cout << (down ? "DOWN" : "UP") << ": SHOULD NEVER HAPPEN res= " << static_cast<int>(ScanResult::Unit) << "??\n";
         FatalExit(1);
       }
-      return leave(kUnit);
+      return leave(ScanResult::Unit);
     }
-    if (passed != 0 || other != 0) return leave(kMoved);
+    if (passed != 0 || other != 0) return leave(ScanResult::Moved);
     other = i;
   }
 }
 
-unsigned char Deduction::ScanDown(int i, int passed) { return Scan<1>(i, passed); }
-unsigned char Deduction::ScanUp(int i, int passed) { return Scan<-1>(i, passed); }
+ScanResult Deduction::ScanDown(int i, int passed) { return Scan<1>(i, passed); }
+ScanResult Deduction::ScanUp(int i, int passed) { return Scan<-1>(i, passed); }
 
-unsigned char Deduction::EvaluateClause(int p) {
+ScanResult Deduction::EvaluateClause(int p) {
   tentativeLits.clear();
   conflictUp = false;
   conflictDown = false;
-  const unsigned char d = Scan<1>(p + 1, 0);
-  if (d == kSatisfied || d == kMoved) return d;
+  const ScanResult d = Scan<1>(p + 1, 0);
+  if (d == ScanResult::Satisfied || d == ScanResult::Moved) return d;
   downResult = d;
-  const unsigned char u = Scan<-1>(p - 1, 0);
-  if (u == kSatisfied || u == kMoved) {
+  const ScanResult u = Scan<-1>(p - 1, 0);
+  if (u == ScanResult::Satisfied || u == ScanResult::Moved) {
     UndoTentative();
     return u;
   }
-  if (d == kFalse) {
-    if (u == kFalse) {
+  if (d == ScanResult::False) {
+    if (u == ScanResult::False) {
       ConflictIndex = p;
-      ExistConflict = 1;
-      return kFalse;
+      ExistConflict = ConflictKind::Clause;
+      return ScanResult::False;
     }
-    return kUnit;  // ScanUp has dealt with the unit clause
+    return ScanResult::Unit;  // ScanUp has dealt with the unit clause
   }
-  if (u == kUnit) {
+  if (u == ScanResult::Unit) {
     std::cout << "THIS IS NEVER POSSIBLE!------\n";
     UndoTentative();
-    return kMoved;
+    return ScanResult::Moved;
   }
-  if (u == 1) {
-    std::cout << "ERROR: SHOULD NEVER HAPPEN............\n";
-    FatalExit(1);
-  }
-  // d = 2, u = 0: the clause is unit toward its end.
+  // Down Unit, up False: the clause is unit toward its end.
   if (conflictDown) {
     const int lit = conflictLit;
     const int v = LitVar(lit);
-    const unsigned char kind = Vars.VarReasonKind[v];
+    const ReasonKind kind = Vars.VarReasonKind[v];
     FlushQueue();
     UndoTentative();
-    ImplQueue.push_back(lit);
-    Vars.VarImplied[v] = LitSign(lit);
-    Vars.VarReasonKind[v] = kind;
-    return kUnit;
+    QueueImplied(lit, kind, Vars.VarAntecedent[v]);
+    return ScanResult::Unit;
   }
   ImplQueue.insert(ImplQueue.end(), tentativeLits.begin(), tentativeLits.end());
   tentativeVars.clear();
-  return kUnit;
+  return ScanResult::Unit;
 }

@@ -3,35 +3,33 @@
 
 #include "decision/Decision.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Random.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
 bool Diagnose::Backtrack() {
   ++backtracks;
   FlushQueue();
-  jumpLevel = -1;
-  if (ExistConflict == 1)
-    FindConflictClause();
-  else
-    FindConflictClausePB();
+  const std::vector<int>& conflict =
+      ExistConflict == ConflictKind::Clause ? FindConflictClause() : FindConflictClausePB();
   int level = 0, count = 0;
-  ComputeConflictLevel(conflClVars.back(), level, count);
+  ComputeConflictLevel(conflict, level, count);
   // An empty conflict (level -1) can only come from an empty PB explanation:
   // nothing can be undone to repair it, so it counts as a level-0 conflict.
   if (level <= 0) return true;
 
-  if (count == 1)
-    LearnConflictDirectly(conflClVars.back(), level);
-  else
-    AnalyzeConflict(conflClVars.back(), level);
+  const LearnedClause learned =
+      count == 1 ? LearnConflictDirectly(conflict, level) : AnalyzeConflict(conflict, level);
+  int jumpLevel = learned.jumpLevel;
 
   bool random = false;
   if (RandomBacktracks != 0 &&
       static_cast<uint32_t>(backtracks) % static_cast<uint32_t>(RandomBacktracks) == 0) {
     if (!SummarizedOutput) std::cout << "B" << std::flush;
+    // The list's last clause: the learned one, unless it was discarded.
     if (!Clauses.empty()) jumpLevel = RandomBacktrackLevel(Clauses.back(), jumpLevel);
     random = true;
   }
@@ -39,7 +37,7 @@ bool Diagnose::Backtrack() {
   if (jumpLevel != level - 1) {
     ++ncrBacktracks;
     const int jump = level - jumpLevel;
-    if (ExistConflict == 1) {
+    if (ExistConflict == ConflictKind::Clause) {
       if (jump > maxJumpClause) maxJumpClause = jump;
       ++ncrClause;
     } else {
@@ -53,13 +51,16 @@ bool Diagnose::Backtrack() {
   CurrentDLevel = jumpLevel;
   if (random) return false;
 
-  ImplQueue.push_back(ImpliedV * impliedSign);
-  Vars.VarImplied[ImpliedV] = impliedSign;
-  Vars.VarReasonKind[ImpliedV] = impliedKind;
-  Vars.VarAntecedent[ImpliedV] = impliedPos;
-  if (impliedKind == kReasonDiscarded) {
+  QueueImplied(learned.impliedLit, learned.kind, learned.poolPos);
+  if (learned.kind == ReasonKind::Discarded) {
+    // No pool node to read the reason from: it is the discarded clause's
+    // other variables.
+    const int ImpliedV = LitVar(learned.impliedLit);
     DRAXEN_CHECK(ImpliedV > 0, "Diagnose", "Backtrack");
-    Vars.VarReason[ImpliedV] = discardedReason;
+    std::vector<int>& reason = Vars.VarReason[ImpliedV];
+    reason.clear();
+    for (int lit : learned.lits)
+      if (LitVar(lit) != ImpliedV) reason.push_back(LitVar(lit));
   }
   return false;
 }
@@ -75,7 +76,7 @@ void Diagnose::UndoLevel(int level) {
     Vars.VarValue[v] = 0;
     Vars.VarDLevel[v] = -1;
     Vars.VarImplied[v] = 0;
-    Vars.VarReasonKind[v] = kReasonNone;
+    Vars.VarReasonKind[v] = ReasonKind::None;
     Vars.VarReason[v].clear();
   }
   trail.clear();
@@ -84,10 +85,10 @@ void Diagnose::UndoLevel(int level) {
 bool Diagnose::BacktrackToLevel(int level) {
   const bool hasDecision = !LevelVars[level].empty();
   int v = 0;
+  signed char sign = 0;
   if (hasDecision) {
     v = LevelVars[level].front();
-    ImpliedV = v;
-    impliedSign = Vars.VarValue[v];
+    sign = Vars.VarValue[v];
     if (DecisionHeuristic == 0) fixedStartVar = v;
   }
   while (CurrentDLevel >= level) {
@@ -95,7 +96,7 @@ bool Diagnose::BacktrackToLevel(int level) {
     --CurrentDLevel;
   }
   ++CurrentDLevel;
-  if (hasDecision) ImplQueue.push_back(v * impliedSign);
+  if (hasDecision) ImplQueue.push_back(v * sign);
   return true;
 }
 

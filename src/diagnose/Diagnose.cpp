@@ -2,23 +2,20 @@
 #include "diagnose/Diagnose.h"
 
 #include <algorithm>
-#include <climits>
 #include <iostream>
 
 #include "decision/Decision.h"
-#include "deduce/Deduction.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "deduce/ClausePool.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
 Diagnose::Diagnose() {
-  discardedReason.reserve(1000);
-  conflClVars.emplace_back();
+  conflictVars.reserve(1000);
+  learnedLits.reserve(1000);
 }
-
-int Diagnose::FalseSign(int v) { return Vars.VarValue[v] <= 0 ? 1 : -1; }
 
 namespace {
 
@@ -38,21 +35,20 @@ void Diagnose::CollectClauseVars(int i, std::vector<int>& list) {
   ForEachOtherClauseVar(i, [&list](int var) { list.push_back(var); });
 }
 
-void Diagnose::FindConflictClause() {
-  std::vector<int>& list = conflClVars.back();
-  list.clear();
-  list.push_back(LitPool[ConflictIndex].var);
-  CollectClauseVars(ConflictIndex, list);
+const std::vector<int>& Diagnose::FindConflictClause() {
+  conflictVars.clear();
+  conflictVars.push_back(LitPool[ConflictIndex].var);
+  CollectClauseVars(ConflictIndex, conflictVars);
+  return conflictVars;
 }
 
-void Diagnose::FindConflictClausePB() {
+const std::vector<int>& Diagnose::FindConflictClausePB() {
   if (!UsePB) {
     std::cout << "Error: FindConflictClausePB should not be called if CNF only mode"
               << " .. abort!\n";
     FatalExit(1);
   }
-  std::vector<int>& list = conflClVars.back();
-  list = ThePBConst->conflictVars;
+  return ThePBConst->conflictVars;
 }
 
 void Diagnose::ComputeConflictLevel(const std::vector<int>& list, int& level, int& count) {
@@ -72,7 +68,7 @@ void Diagnose::ComputeConflictLevel(const std::vector<int>& list, int& level, in
 
 void Diagnose::UpdateVarReason(int v) {
   if (Vars.VarReasonStamp[v] == backtracks) return;
-  if (Vars.VarReasonKind[v] == kReasonClause) {
+  if (Vars.VarReasonKind[v] == ReasonKind::Clause) {
     Vars.VarReason[v].clear();
     CollectClauseVars(Vars.VarAntecedent[v], Vars.VarReason[v]);
   }
@@ -85,38 +81,35 @@ void Diagnose::UpdateVarGetDLevelInfo(int v) {
     if (!(r > 0)) CheckFailed("Diagnose", "UpdateVarGetDLevelInfo", "(*lit_iter) > 0");
 }
 
-void Diagnose::StartConflictClause() {
-  Clauses.StartClause();
-  learnSize = 0;
+bool Diagnose::FirstVisit(int v, long long stamp) {
+  if (Vars.VarSeenStamp[v] == stamp) return false;
+  Vars.VarSeenStamp[v] = stamp;
+  return true;
 }
 
-void Diagnose::AddConflictLit(int v, int sign, bool implied) {
+void Diagnose::AddConflictLit(int v) {
   if (Vars.VarDLevel[v] == 0) return;
-  Clauses.PushLiteral(v * sign);
-  ++learnSize;
-  if (implied) {
-    impliedSign = static_cast<int8_t>(sign);
-    impliedKind = kReasonClause;
-    ImpliedV = v;
-    impliedPos = learnSize + PoolTop;
-  }
+  learnedLits.push_back(FalseLit(v));
 }
 
-void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
+LearnedClause Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
   const long long stamp = backtracks;
-  StartConflictClause();
+  learnedLits.clear();
   int pending = 0;
-  for (int v : list) {
-    // A clause may repeat a variable (the reader keeps repeats that were not
-    // adjacent in the file): counting it twice would leave pending one too
-    // high, so the walk would resolve the decision itself.
-    if (Vars.VarSeenStamp[v] == stamp) continue;
-    Vars.VarSeenStamp[v] = stamp;
+  // A variable of the conflict or of a reason, met for the first time in
+  // this conflict: at the conflict level it waits to be resolved, below it
+  // its false literal joins the clause.  A clause may repeat a variable (the
+  // reader keeps repeats that were not adjacent in the file): counting it
+  // twice would leave pending one too high, so the walk would resolve the
+  // decision itself.
+  auto visit = [&](int v) {
+    if (!FirstVisit(v, stamp)) return;
     if (Vars.VarDLevel[v] == level)
       ++pending;
     else
-      AddConflictLit(v, FalseSign(v), false);
-  }
+      AddConflictLit(v);
+  };
+  for (int v : list) visit(v);
   const std::vector<int>& trail = LevelVars[level];
   for (std::size_t k = trail.size(); k-- > 0;) {
     const int v = trail[k];
@@ -125,134 +118,80 @@ void Diagnose::AnalyzeConflict(const std::vector<int>& list, int level) {
       continue;
     }
     if (pending == 1) {
-      AddConflictLit(v, FalseSign(v), true);
-      AddConflictClause(level);
-      return;
+      AddConflictLit(v);
+      return Learn(learnedLits, FalseLit(v), level);
     }
-    auto resolve = [&](int r) {
-      if (Vars.VarSeenStamp[r] == stamp) return;
-      Vars.VarSeenStamp[r] = stamp;
-      if (Vars.VarDLevel[r] == level)
-        ++pending;
-      else
-        AddConflictLit(r, FalseSign(r), false);
-    };
-    if (Vars.VarReasonKind[v] == kReasonClause) {
+    if (Vars.VarReasonKind[v] == ReasonKind::Clause) {
       // A clause reason is read in place, in the order CollectClauseVars
       // lists it, instead of being copied into VarReason: each variable is
       // visited once per conflict, so the copy would never be read again.
-      ForEachOtherClauseVar(Vars.VarAntecedent[v], resolve);
+      ForEachOtherClauseVar(Vars.VarAntecedent[v], visit);
     } else {
       UpdateVarReason(v);
-      for (int r : Vars.VarReason[v]) resolve(r);
+      for (int r : Vars.VarReason[v]) visit(r);
     }
     --pending;
     Vars.VarReasonStamp[v] = stamp;
   }
   // The walk passed the level's first entry: its decision is the implication point.
-  if (!trail.empty()) AddConflictLit(trail.front(), FalseSign(trail.front()), true);
-  AddConflictClause(level);
-}
-
-void Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
-  Clauses.StartClause();
-  learnSize = 0;
-  for (int v : list) {
-    if (Vars.VarDLevel[v] == 0 || Vars.VarSeenStamp[v] == backtracks) continue;
-    Vars.VarSeenStamp[v] = backtracks;  // each variable enters the clause once
-    const int sign = FalseSign(v);
-    Clauses.PushLiteral(v * sign);
-    ++learnSize;
-    if (Vars.VarDLevel[v] == level) {
-      ImpliedV = v;
-      impliedSign = static_cast<int8_t>(sign);
-      impliedKind = kReasonClause;
-      impliedPos = learnSize + PoolTop;
-    }
+  int implied = 0;
+  if (!trail.empty()) {
+    AddConflictLit(trail.front());
+    implied = FalseLit(trail.front());
   }
-  AddConflictClause(level);
+  return Learn(learnedLits, implied, level);
 }
 
-int Diagnose::AddConflictClause(int level) {
-  ClauseRef c = Clauses.back();
+LearnedClause Diagnose::LearnConflictDirectly(const std::vector<int>& list, int level) {
+  learnedLits.clear();
+  int implied = 0;
+  for (int v : list) {
+    if (!FirstVisit(v, backtracks)) continue;  // each variable enters the clause once
+    AddConflictLit(v);
+    if (Vars.VarDLevel[v] == level) implied = FalseLit(v);
+  }
+  return Learn(learnedLits, implied, level);
+}
+
+LearnedClause Diagnose::Learn(ClauseRef lits, int impliedLit, int level) {
+  LearnedClause learned;
+  learned.lits = lits;
+  learned.impliedLit = impliedLit;
+  const int size = static_cast<int>(lits.size());
   // Jump level: the highest level among the literals below the conflict level.
   int atOrAbove = 0;
   int below = 0;
-  for (int lit : c) {
+  for (int lit : lits) {
     const int l = Vars.VarDLevel[LitVar(lit)];
     if (l >= level)
       ++atOrAbove;
     else if (l > below)
       below = l;
   }
-  if (atOrAbove <= 1) jumpLevel = below;
+  if (atOrAbove <= 1) learned.jumpLevel = below;
 
-  if (ConflClSizeLimit != -1 && learnSize > ConflClSizeLimit) {
+  if (ConflClSizeLimit != -1 && size > ConflClSizeLimit) {
+    // Too long to keep: it never enters the pool or the clause list.
     ++deletedClauses;
-    impliedKind = kReasonDiscarded;
-    discardedReason.clear();
-    for (int lit : c)
-      if (LitVar(lit) != ImpliedV) discardedReason.push_back(LitVar(lit));
-    Clauses.pop_back();
-    return learnSize;
+    learned.kind = ReasonKind::Discarded;
+    return learned;
   }
 
-  // Without rebuilds the pool is the only copy a learned clause needs: the
-  // list keeps just the newest one (random backtracks read it).
-  if (!keepLearnedClauses && Clauses.size() >= static_cast<std::size_t>(NumInputClauses) + 2) {
-    Clauses.EraseBeforeLast();
-    c = Clauses.back();  // its literals moved
-  }
+  int extraWatch = -1;
+  const int first = AttachLearnedClause(lits, level, extraWatch);
+  // A pointer placed below the conflict level marks the level the clause
+  // becomes unit at.
+  if (extraWatch >= 0) learned.jumpLevel = Vars.VarDLevel[LitVar(lits[extraWatch])];
+  if (impliedLit != 0)
+    learned.poolPos = first + static_cast<int>(std::find(lits.begin(), lits.end(), impliedLit) - lits.begin());
+  if (DecisionHeuristic == 1) TheDecision->BumpClauseScores(lits);
+  CountLearned(size);
+  return learned;
+}
 
-  const int top = PoolTop;
-  const std::size_t needed = static_cast<std::size_t>(top) + learnSize + 2;
-  if (needed > static_cast<std::size_t>(INT_MAX)) {
-    std::cout << "Error: the literal pool is full (" << INT_MAX << " nodes); no room for a learned clause\n";
-    FatalExit(1);
-  }
-  if (needed > LitPool.capacity()) LitPool.reserve(std::max(needed, LitPool.capacity() + LitPool.capacity() / 2));
-  LitPool.resize(needed, LitNode{0, 0, false});
-  for (int lit : c) {
-    ++PoolTop;
-    LitPool[PoolTop] = NodeOf(lit);
-  }
-  if (DecisionHeuristic == 1) {
-    int8_t w = 1;
-    if (ConflictClauseWeights) w = learnSize <= 5 ? 32 : (learnSize <= 15 ? 16 : 1);
-    for (int lit : c) TheDecision->BumpScore(LitVar(lit), LitSign(lit), w);
-  }
+void Diagnose::CountLearned(int size) {
   ++learnedCount;
-  if (learnSize > maxLearnedSize) maxLearnedSize = learnSize;
-  if (minLearnedSize == -1 || minLearnedSize > learnSize) minLearnedSize = learnSize;
-  totalLearnedLits += learnSize;
-
-  if (learnSize == 1) {
-    TheDeduction->AddPointer(LitVar(c[0]), LitSign(c[0]), PoolTop);
-    TheDeduction->pointers += 1;
-    ++PoolTop;
-    LitPool[PoolTop] = LitNode{0, 0, false};
-    return 1;
-  }
-  int placed = 0;
-  int bestLevel = -2;
-  int bestK = -1;
-  for (int k = 0; k < learnSize; ++k) {
-    const int v = LitVar(c[k]);
-    const int l = Vars.VarDLevel[v];
-    if (l >= level) {
-      TheDeduction->AddPointer(v, LitSign(c[k]), top + k + 1);
-      TheDeduction->pointers += 1;
-      ++placed;
-    } else if (l > bestLevel) {
-      bestLevel = l;
-      bestK = k;
-    }
-  }
-  if (placed < 2 && bestK >= 0) {
-    TheDeduction->AddPointer(LitVar(c[bestK]), LitSign(c[bestK]), top + bestK + 1);
-    jumpLevel = bestLevel;
-  }
-  ++PoolTop;
-  LitPool[PoolTop] = LitNode{0, 0, false};
-  return learnSize;
+  if (size > maxLearnedSize) maxLearnedSize = size;
+  if (minLearnedSize == -1 || minLearnedSize > size) minLearnedSize = size;
+  totalLearnedLits += size;
 }

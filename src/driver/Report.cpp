@@ -5,11 +5,11 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/SolverState.h"
 
 void PrintAssignment() {
@@ -23,14 +23,14 @@ void PrintAssignment() {
   std::cout << out << std::flush;
 }
 
-void PrintReport(int result, const std::string& fileName, double buildTime, double searchTime) {
+void PrintReport(SearchResult result, const std::string& fileName, double buildTime, double searchTime) {
   std::ostream& out = std::cout;
   if (IncrementalPB) {
     if (BestObjective == -1)
       out << "\nNo optimal solution";
     else
       out << "\nOptimal Soln  : " << BestObjective;
-    if (result == 3)
+    if (result == SearchResult::TimeOut)
       out << "  *Search Not Complete - time out*\n";
     else
       out << std::endl;
@@ -40,9 +40,9 @@ void PrintReport(int result, const std::string& fileName, double buildTime, doub
   if (!SummarizedOutput) {
     out << std::endl;
     out << "File Name     : " << fileName << "\n";
-    if (result == 1)
+    if (result == SearchResult::Sat)
       out << "Result is     : SAT\n";
-    else if (result == 2)
+    else if (result == SearchResult::Unsat)
       out << "Result is     : UNS\n";
     else
       out << "Result is     : RES - Time out\n";
@@ -64,11 +64,12 @@ void PrintReport(int result, const std::string& fileName, double buildTime, doub
     }
     out << "\nTotal time = " << buildTime + searchTime << " sec" << "\n" << std::endl;
   } else {
-    const char* word = result == 1 ? "SAT " : (result == 2 ? "UNS " : "RES ");
+    const char* word =
+        result == SearchResult::Sat ? "SAT " : (result == SearchResult::Unsat ? "UNS " : "RES ");
     out << "E" << " " << fileName << " " << word << buildTime << " " << searchTime << " "
         << TheDecision->decisionCount << " " << static_cast<double>(d.implications) << " " << g.backtracks << " "
         << g.ncrBacktracks << " " << static_cast<double>(d.lookups) << " " << static_cast<double>(d.pointers) << " " << PoolTop << "\n";
   }
-  if (PrintAssignments && result == 1) PrintAssignment();
+  if (PrintAssignments && result == SearchResult::Sat) PrintAssignment();
   out.flush();
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
-// Writes the run report for result (1 SAT, 2 UNS, 3 RES).
-void PrintReport(int result, const std::string& fileName, double buildTime, double searchTime);
+#include "search/Search.h"
+
+// Writes the run report for result.
+void PrintReport(SearchResult result, const std::string& fileName, double buildTime, double searchTime);
 // "Variable Assignments Satisfying CNF Formula: " and every variable.
 void PrintAssignment();

@@ -6,18 +6,20 @@
 #include <string>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "driver/Globals.h"
 #include "driver/Report.h"
-#include "driver/Search.h"
-#include "driver/Timer.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
-#include "state/LineReader.h"
 #include "state/SolverState.h"
 
 int RunDraxen(int argc, char** argv) {
@@ -27,7 +29,7 @@ int RunDraxen(int argc, char** argv) {
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
-  TheTimer->Elapsed(1);
+  TheTimer->Elapsed(Timer::Mode::Start);
 
   FILE* in = std::fopen(fileName.c_str(), "r");
   if (in == nullptr) {
@@ -39,37 +41,31 @@ int RunDraxen(int argc, char** argv) {
     std::cout << "Opening file " << fileName << "\n";
   }
 
+  int literals;
   {
     FileCloser closer(in);
-    InitialPoolTop = TheCnfReader->ReadCnf(in, fileName) + NumClauses;
+    literals = TheCnfReader->ReadCnf(in, fileName);
   }
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
+  BuildPool(literals + NumClauses);
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
   if (!SummarizedOutput) std::cout << "Initial Pointers = " << static_cast<double>(TheDeduction->pointers) << "\n";
 
   InitSearch();
 
   if (UsePB) {
-    ThePBConst = new PBConst();
-    ThePBConst->SizeTables();
-    const std::string pbName = fileName + ".pb";
-    ThePBConst->readPBFile(pbName.c_str());
-    ThePBConst->preparePBConstraints();
-    if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+    LoadPBConstraints(fileName + ".pb");
     if (IncrementalPB && ThePBConst->objIndex == -1) {
       std::cout << "Error - NO defined PB Objective function.. die\n";
       FatalExit(1);
     }
   }
 
-  const double buildTime = TheTimer->Elapsed(2);
+  const double buildTime = TheTimer->Elapsed(Timer::Mode::Lap);
   if (!SummarizedOutput)
     std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   double searchTime = 0.0;
-  const int result = Solve(searchTime);
+  const SearchResult result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
   return 1;

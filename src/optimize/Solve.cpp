@@ -9,18 +9,18 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Report.h"
-#include "driver/Search.h"
-#include "driver/Timer.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
 #include "pb/PBConst.h"
-#include "state/CnfReader.h"
+#include "search/Search.h"
 #include "state/SolverState.h"
 
 int BestObjective = -1;
@@ -33,15 +33,21 @@ PB_CONSTRAINT& Objective() { return ThePBConst->PBConstraints[ThePBConst->objInd
 
 void EnqueueInitUnitLits(int index) {
   ThePBConst->findInitUnitLits(index);
-  for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, kReasonClause);
+  for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
 }
 
 long long Half(long long s, bool roundDown) { return roundDown ? s / 2 : (s + 1) / 2; }
 
+// What the optimization loop does after a search: search again, or end
+// Solve with a result.
+using NextStep = std::optional<SearchResult>;
+constexpr std::nullopt_t kSearchAgain = std::nullopt;
+
 // The optimization loop's state between two searches.
 class OptimizeLoop {
  public:
-  OptimizeLoop() : G(Objective()), index(ThePBConst->objIndex) {
+  explicit OptimizeLoop(void (*printAssignment)())
+      : G(Objective()), index(ThePBConst->objIndex), printAssignment(printAssignment) {
     bestFound = G.totalSum;
     failedGoal = G.isGE ? static_cast<long long>(G.totalSum) + 1 : -1;
   }
@@ -59,16 +65,15 @@ class OptimizeLoop {
     return unreachable;
   }
 
-  // Result 1 of a search.  Returns 0 to search again, else Solve's result.
-  // The search answers 1 only when every variable of the objective has a
-  // value (under -v too, where unlisted variables may stay unassigned), so
-  // trueSum is the solution's value.
-  int AfterSolution() {
-    if (PrintAssignments) PrintAssignment();
+  // After a search that found a solution.  The search reports a solution
+  // only when every variable of the objective has a value (under -v too,
+  // where unlisted variables may stay unassigned), so trueSum is its value.
+  NextStep AfterSolution() {
+    if (PrintAssignments) printAssignment();
     if (LevelVars.size() < 2 || LevelVars[1].empty()) {
       RecordBest(-1);
       std::cout << "SAT... All implied @ lev 0  ... Best Solution[" << index << "] = " << G.trueSum << std::endl;
-      return 1;
+      return SearchResult::Sat;
     }
     bestFound = G.trueSum;
     haveSolution = true;
@@ -86,7 +91,7 @@ class OptimizeLoop {
     if (!changed) {
       RecordBest(-1);
       if (!SummarizedOutput) std::cout << "SAT... Best Solution[" << index << "] = " << G.trueSum << std::endl;
-      return 1;
+      return SearchResult::Sat;
     }
     RecordBest(-1);
     if (!SummarizedOutput)
@@ -94,29 +99,29 @@ class OptimizeLoop {
                 << "] = " << G.goal << std::endl;
     if (NoRestartOnGoal && ThePBConst->objectiveMaxLevel() >= 1) {
       BacktrackToObjective();
-      return 0;
+      return kSearchAgain;
     }
     Restart();
     return ArmNewGoal();
   }
 
-  // Result 2 of a search (or an unreachable goal under -H -N).
-  int AfterFailure() {
-    if (!BinarySearch || !haveSolution) return 2;
+  // After a search that found none (or an unreachable goal under -H -N).
+  NextStep AfterFailure() {
+    if (!BinarySearch || !haveSolution) return SearchResult::Unsat;
     for (;;) {
       failedGoal = G.goal;
-      if (G.isGE && bestFound > failedGoal) return 2;
+      if (G.isGE && bestFound > failedGoal) return SearchResult::Unsat;
       const long long gap = bestFound - failedGoal;
       if (gap >= -1 && gap <= 1) {
         RecordBest(static_cast<int>(bestFound));
         std::cout << "UNS... Best Solution[" << index << "] = " << bestFound << std::endl;
-        return 2;
+        return SearchResult::Unsat;
       }
       const long long mid = (bestFound + failedGoal) / 2;
       if (!ThePBConst->setGoal(index, mid, bestFound)) {
         RecordBest(static_cast<int>(bestFound));
         std::cout << "UNS... Best Solution[" << index << "] = " << bestFound << std::endl;
-        return 2;
+        return SearchResult::Unsat;
       }
       std::cout << "UNS... Solution[" << index << "] = " << bestFound << " ... New Goal[" << index
                 << "] = " << G.goal << std::endl;
@@ -129,7 +134,7 @@ class OptimizeLoop {
         continue;
       }
       EnqueueInitUnitLits(index);
-      return 0;
+      return kSearchAgain;
     }
   }
 
@@ -140,12 +145,12 @@ class OptimizeLoop {
     return (G.isSE && bestFound - failedGoal == 1) || (G.isGE && failedGoal - bestFound == 1);
   }
 
-  // The assignment is level 0 only.  Returns 0 to search again, else Solve's result.
-  int ArmNewGoal() {
+  // The assignment is level 0 only.
+  NextStep ArmNewGoal() {
     if (!BinarySearch) {
       if (ThePBConst->checkStatusPB(index, false) == PB_CONFLICT) {
         std::cout << "UNS... Goal Impossible    ... return\n" << std::flush;
-        return 2;
+        return SearchResult::Unsat;
       }
     } else {
       while (ThePBConst->checkStatusPB(index, false) == PB_CONFLICT) {
@@ -161,7 +166,7 @@ class OptimizeLoop {
       }
     }
     EnqueueInitUnitLits(index);
-    return 0;
+    return kSearchAgain;
   }
 
   // -C: take back the levels that decided the objective, from its deepest one
@@ -182,6 +187,7 @@ class OptimizeLoop {
 
   PB_CONSTRAINT& G;
   const int index;
+  void (*const printAssignment)();
   long long bestFound;
   long long failedGoal;
 };
@@ -203,33 +209,22 @@ void RebuildForNewGoal(bool dropLearned) {
   if (!SummarizedOutput) std::cout << "|" << std::flush;
   FlushQueue();
   ++RestartCount;
-  if (dropLearned && Clauses.size() > static_cast<std::size_t>(NumInputClauses))
-    Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
-  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
-  InitialPoolTop = static_cast<int>(nodes);
+  if (dropLearned) DropLearnedClauses();
   for (int level = CurrentDLevel; level >= 0; --level) TheDiagnose->UndoLevel(level);
-  for (int v = 1; v <= NumVars; ++v) {
-    Vars.PosPointers[v].clear();
-    Vars.NegPointers[v].clear();
-  }
   CurrentDLevel = 0;
-  TheDecision->ResetScores();
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  if (UsePB && DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
-  PoolTop = InitialPoolTop;
-  NumInputClauses = static_cast<int>(Clauses.size());
+  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
+  BuildPool(static_cast<int>(nodes));
   TheDeduction->SetupUnitClauses();
   if (UsePB) EnqueueInitUnitLits(-1);
 }
 
-int Solve(double& searchTime) {
+SearchResult Solve(double& searchTime, void (*printAssignment)()) {
   const bool optimizing = IncrementalPB && UsePB;
   // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
   std::unique_ptr<OptimizeLoop> loop;
-  if (optimizing) loop = std::make_unique<OptimizeLoop>();
+  if (optimizing) loop = std::make_unique<OptimizeLoop>(printAssignment);
   // Only the optimisation loop reads learned clauses back from the list.
-  TheDiagnose->keepLearnedClauses = optimizing;
+  KeepLearnedClauses = optimizing;
 
   // The empty clause refutes the formula before any unit clause is queued.
   if (EmptyClauseRead) {
@@ -237,7 +232,7 @@ int Solve(double& searchTime) {
     FatalExit(1);
   }
   TheDeduction->SetupUnitClauses();
-  if (TheDeduction->Deduce() == 1) {
+  if (TheDeduction->Deduce() == DeduceResult::Conflict) {
     std::cout << "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n";
     FatalExit(1);
   }
@@ -246,9 +241,9 @@ int Solve(double& searchTime) {
 
   for (;;) {
     bool searched = true;
-    int result = 2;
+    SearchResult result = SearchResult::Unsat;
     if (optimizing && GoalBoundCheck && loop->GoalUnreachable()) {
-      if (!BinarySearch) return 2;
+      if (!BinarySearch) return SearchResult::Unsat;
       // Under binary search an unreachable goal is a failed attempt that
       // learned nothing: the search between it and the best solution goes on.
       FlushQueue();
@@ -257,13 +252,13 @@ int Solve(double& searchTime) {
     }
     if (searched) {
       NumInputClauses = static_cast<int>(Clauses.size());
-      TheTimer->Elapsed(1);
+      TheTimer->Elapsed(Timer::Mode::Start);
       result = SearchLoop();
-      searchTime += TheTimer->Elapsed(2);
-      if (searchTime > static_cast<double>(TimeLimit)) return 3;
+      searchTime += TheTimer->Elapsed(Timer::Mode::Lap);
+      if (searchTime > static_cast<double>(TimeLimit)) return SearchResult::TimeOut;
     }
     if (!optimizing) return result;
-    const int next = result == 1 ? loop->AfterSolution() : loop->AfterFailure();
-    if (next != 0) return next;
+    const NextStep next = result == SearchResult::Sat ? loop->AfterSolution() : loop->AfterFailure();
+    if (next) return *next;
   }
 }

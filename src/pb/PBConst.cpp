@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "driver/Fatal.h"
-#include "state/LineReader.h"
-#include "state/Pattern.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Pattern.h"
 #include "state/SolverState.h"
 
 PBConst::PBConst() { conflictVars.reserve(1000); }
@@ -163,13 +163,13 @@ void PBConst::readPBFile(const char* fileName) {
         ReaderCheckFailed(file, lineNo, "pbconstraint", "objective line before any \"# PBType\" line");
       const std::string_view kind = values.words[0];
       if (kind == "MAX") {
-        pbconstraint->objKind = 1;
+        pbconstraint->objKind = ObjectiveKind::Max;
         objIndex = pbconstraint->index;
-        objType = 1;
+        objType = ObjectiveKind::Max;
       } else if (kind == "MIN") {
-        pbconstraint->objKind = 2;
+        pbconstraint->objKind = ObjectiveKind::Min;
         objIndex = pbconstraint->index;
-        objType = 2;
+        objType = ObjectiveKind::Min;
       }
       continue;
     }

@@ -66,6 +66,9 @@ struct PB_IMPL_GROUP {
   int end;
 };
 
+// The objective mark of a constraint ("# PBObj : MAX" or "MIN").
+enum class ObjectiveKind : int8_t { None = 0, Max = 1, Min = 2 };
+
 struct PB_LITERAL {
   int coef;       // > 0, or 0 when a literal and its negation cancelled
   int var;        // variable
@@ -80,7 +83,7 @@ struct PB_CONSTRAINT {
   int totalSum = 0;    // all coef
   bool isGE = false;   // sum >= goal ("GE", "E")
   bool isSE = false;   // sum <= goal ("SE", "E")
-  int8_t objKind = 0;  // 0 none, 1 MAX, 2 MIN
+  ObjectiveKind objKind = ObjectiveKind::None;
   int firstFree = 0;
   int firstTrue = 0;
   int firstFalse = 0;
@@ -130,7 +133,7 @@ class PBConst {
   int numPBImpl = 0;
   int maxLitsInPBConflict = 0;
   int objIndex = -1;
-  int objType = -1;
+  ObjectiveKind objType = ObjectiveKind::None;  // the objective's objKind
   int objLowerBound = -1;
   std::vector<int> objCoef;                                // by literal code
   std::vector<int> conflictVars;                           // explanation of the last conflict
@@ -162,3 +165,8 @@ class PBConst {
   std::vector<int> implyingMerge;    // SortImplying's scratch
   std::string pbFileName;
 };
+
+// Creates ThePBConst for the NumVars of the CNF file, reads the PB file
+// fileName into it and prepares its constraints; under -D 1 the PB literals
+// get their initial scores.
+void LoadPBConstraints(const std::string& fileName);

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "decision/Decision.h"
-#include "driver/Objects.h"
+#include "ground/Objects.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 

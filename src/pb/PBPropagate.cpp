@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iostream>
 
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 

@@ -15,9 +15,9 @@ ClauseStore::ClauseStore(std::initializer_list<std::vector<int>> clauses) {
   for (const std::vector<int>& c : clauses) push_back(c);
 }
 
-void ClauseStore::push_back(const std::vector<int>& clause) {
-  StartClause();
-  for (int lit : clause) PushLiteral(lit);
+void ClauseStore::push_back(ClauseRef clause) {
+  lits_.insert(lits_.end(), clause.begin(), clause.end());
+  starts_.push_back(static_cast<uint32_t>(lits_.size()));
 }
 
 void ClauseStore::pop_back() { Truncate(size() - 1); }

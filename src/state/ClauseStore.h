@@ -73,8 +73,9 @@ class ClauseStore {
     lits_.push_back(lit);
     ++starts_.back();
   }
-  // Appends a whole clause.
-  void push_back(const std::vector<int>& clause);
+  // Appends a whole clause (one held outside this store).
+  void push_back(ClauseRef clause);
+  void push_back(const std::vector<int>& clause) { push_back(ClauseRef(clause)); }
   void pop_back();
   // Removes the clause before the last one (size() >= 2).
   void EraseBeforeLast();

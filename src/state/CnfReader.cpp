@@ -4,12 +4,9 @@
 #include <climits>
 #include <iostream>
 
-#include "decision/Decision.h"
-#include "deduce/Deduction.h"
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "state/LineReader.h"
+#include "ground/Fatal.h"
+#include "ground/LineReader.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 
 bool ClauseBefore(ClauseRef a, ClauseRef b) {
@@ -113,9 +110,7 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
           std::cout << "vars num: " << NumVars << "\n";
           std::cout << "clauses num: " << NumClauses << " (could be false)\n";
         }
-        Vars.Resize(NumVars + 1);
-        if (DecisionHeuristic == 1 && TheDecision != nullptr)
-          TheDecision->varScores.resize(static_cast<std::size_t>(NumVars) + 1);
+        Vars.Resize(NumVars + 1, VsidsZeroInit ? 0 : 1);
         continue;
       }
       // End marker of the uniform random archives; the "0" after it is
@@ -170,27 +165,4 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
     std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
   NumClauses = static_cast<int>(Clauses.size());
   return NumLiterals;
-}
-
-void CnfReader::BuildLitPool() {
-  int index = 1;
-  for (std::size_t c = Clauses.size(); c-- > 0;) {
-    const ClauseRef clause = Clauses[c];
-    const std::size_t n = clause.size();
-    int8_t weight = 1;
-    if (ConflictClauseWeights) weight = n <= 5 ? 32 : (n <= 15 ? 16 : 1);
-    for (std::size_t k = 0; k < n; ++k) {
-      const int lit = clause[k];
-      if (DecisionHeuristic == 1) TheDecision->AddLiteralScore(lit, weight);
-      LitPool[index] = NodeOf(lit);
-      if (k == 0 || k + 1 == n) {
-        TheDeduction->AddPointer(LitVar(lit), LitSign(lit), index);
-        TheDeduction->pointers += 1;
-      }
-      ++index;
-    }
-    LitPool[index] = LitNode{0, 0, false};
-    ++index;
-  }
-  NumInputClauses = static_cast<int>(Clauses.size());
 }

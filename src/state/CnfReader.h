@@ -14,7 +14,8 @@
 constexpr long kMaxVars = DRAXEN_MAX_VARS;
 static_assert(kMaxVars < (1L << 24), "clause sort keys and pool nodes hold variables below 2^24");
 
-// Reads a DIMACS CNF file into Clauses and lays the clauses out in LitPool.
+// Reads a DIMACS CNF file into Clauses (deduce/ClausePool.h then lays them
+// out in LitPool).
 class CnfReader {
  public:
   // Reads the whole stream; name is used in error messages.  Sets NumVars,
@@ -25,10 +26,6 @@ class CnfReader {
   // EmptyClauseRead and adds nothing to Clauses or the counts.  A token that
   // begins with '0' must be all zeros.
   int ReadCnf(FILE* in, const std::string& name = "input");
-  // Writes Clauses into LitPool, last clause lowest, with pointers on the first
-  // and last literal of every clause.  LitPool must be large enough and zero,
-  // the pointer lists empty.
-  void BuildLitPool();
 };
 
 // Clause order of the canonical clause list: true when a goes before b.

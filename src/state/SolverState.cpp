@@ -1,7 +1,5 @@
 #include "state/SolverState.h"
 
-#include "driver/Options.h"
-
 int NumVars = 0;
 int NumClauses = 0;
 int NumLiterals = 0;
@@ -10,7 +8,7 @@ int PoolTop = 1;
 int NumInputClauses = 0;
 int CurrentDLevel = 0;
 int ConflictIndex = 0;
-char ExistConflict = 0;
+ConflictKind ExistConflict = ConflictKind::None;
 bool EmptyClauseRead = false;
 
 VarState Vars;
@@ -18,14 +16,15 @@ std::vector<LitNode> LitPool;
 std::vector<std::vector<int>> LevelVars;
 std::vector<int> ImplQueue;
 ClauseStore Clauses;
+bool KeepLearnedClauses = true;
 
-void VarState::Resize(int n) {
+void VarState::Resize(int n, unsigned char phase) {
   const std::size_t size = static_cast<std::size_t>(n);
   VarDLevel.resize(size, -1);
   VarValue.resize(size, 0);
   VarImplied.resize(size, 0);
-  VarReasonKind.resize(size, kReasonNone);
-  VarPhase.resize(size, VsidsZeroInit ? 0 : 1);
+  VarReasonKind.resize(size, ReasonKind::None);
+  VarPhase.resize(size, phase);
   VarInFormula.resize(size, false);
   VarSeenStamp.resize(size, 0);
   VarAntecedent.resize(size, 0);
@@ -49,7 +48,7 @@ void ResetSolverState() {
   NumInputClauses = 0;
   CurrentDLevel = 0;
   ConflictIndex = 0;
-  ExistConflict = 0;
+  ExistConflict = ConflictKind::None;
   EmptyClauseRead = false;
   // Swapped with fresh containers so that their memory is released too.
   Vars = VarState();
@@ -57,4 +56,5 @@ void ResetSolverState() {
   std::vector<std::vector<int>>().swap(LevelVars);
   std::vector<int>().swap(ImplQueue);
   Clauses.Release();
+  KeepLearnedClauses = true;
 }

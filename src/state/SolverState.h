@@ -17,6 +17,22 @@
 
 #include "state/ClauseStore.h"
 
+// ---------------------------------------------------------------- kinds
+// Kinds of conflict that Deduce stops on.
+enum class ConflictKind : char {
+  None = 0,    // no conflict yet
+  Clause = 1,  // a clause with every literal false (ConflictIndex locates it)
+  PB = 4,      // a violated PB constraint (PBConst's conflictVars explain it)
+};
+
+// Reason kinds stored in VarReasonKind.
+enum class ReasonKind : unsigned char {
+  None = 0,       // decision, or unassigned
+  Clause = 1,     // a clause in LitPool (VarAntecedent locates it)
+  PB = 4,         // a PB constraint (VarReason holds the variables)
+  Discarded = 5,  // a learned clause too long to keep (VarReason)
+};
+
 // ---------------------------------------------------------------- scalars
 extern int NumVars;          // variables, from the "p" line
 extern int NumClauses;       // "p" line claim, then clauses kept after dedup
@@ -27,18 +43,10 @@ extern int NumInputClauses;  // Clauses[0..NumInputClauses) predate the last sea
 extern int CurrentDLevel;    // current decision level
 extern int ConflictIndex;    // LitPool index of the falsified pointer of the
                              // last clause conflict
-extern char ExistConflict;   // 1 = clause conflict, 4 = PB conflict; never reset
-extern bool EmptyClauseRead; // the CNF file holds the empty clause (a 0 with no
-                             // clause open), which no assignment satisfies;
-                             // it is not stored in Clauses
-
-// Reason kinds stored in VarReasonKind.
-enum : unsigned char {
-  kReasonNone = 0,       // decision, or unassigned
-  kReasonClause = 1,     // a clause in LitPool (VarAntecedent locates it)
-  kReasonPB = 4,         // a PB constraint (VarReason holds the variables)
-  kReasonDiscarded = 5,  // a learned clause too long to keep (VarReason)
-};
+extern ConflictKind ExistConflict;  // kind of the last conflict; never reset
+extern bool EmptyClauseRead;        // the CNF file holds the empty clause (a 0
+                                    // with no clause open), which no assignment
+                                    // satisfies; it is not stored in Clauses
 
 // ---------------------------------------------------------------- per variable
 struct VarState {
@@ -47,11 +55,11 @@ struct VarState {
   std::vector<signed char> VarImplied;       // value of a pending or recorded
                                              // implication; 0 = none (decisions
                                              // never set it)
-  std::vector<unsigned char> VarReasonKind;  // kReason* above
+  std::vector<ReasonKind> VarReasonKind;     // ReasonKind above
   std::vector<unsigned char> VarPhase;       // 1 = decide +v first, else -v
   std::vector<bool> VarInFormula;            // occurs in the CNF or PB file
   std::vector<long long> VarSeenStamp;       // conflict number of last visit
-  std::vector<int> VarAntecedent;            // kind 1: LitPool index of the
+  std::vector<int> VarAntecedent;            // kind Clause: LitPool index of the
                                              // implied literal's own node
   std::vector<std::vector<int>> VarReason;   // reason variables (all > 0)
   std::vector<long long> VarReasonStamp;     // conflict of last VarReason rebuild;
@@ -60,8 +68,9 @@ struct VarState {
   std::vector<std::vector<int>> NegPointers; // LitPool indexes of pointers on -v
 
   // Resizes every vector to n entries; existing entries keep their values,
-  // new ones get the fill values above (VarPhase: 0 under -z, else 1).
-  void Resize(int n);
+  // new ones get the fill values above and VarPhase = phase (the reader
+  // passes 0 under -z, else 1).
+  void Resize(int n, unsigned char phase);
 };
 extern VarState Vars;
 
@@ -92,6 +101,9 @@ extern std::vector<int> ImplQueue;               // literals waiting to be assig
                                                  // taken from the back
 extern ClauseStore Clauses;                      // input clauses (canonical), then
                                                  // stored learned clauses
+extern bool KeepLearnedClauses;                  // false: Clauses keeps only the newest
+                                                 // learned clause (no pool rebuild will
+                                                 // read them back); true at the start
 
 // Empties ImplQueue and clears the pending marks (VarImplied) of its entries.
 void FlushQueue();
@@ -105,6 +117,29 @@ inline LitNode NodeOf(int lit) {
   n.var = static_cast<unsigned>(LitVar(lit));
   n.sign = LitSign(lit);
   return n;
+}
+
+// Records the literal var * sign as implied, without queueing it: VarImplied
+// (sign), VarReasonKind and VarAntecedent (the LitPool index of the literal's
+// own node for a clause reason; 0 where no pool node is the reason).
+inline void MarkImplied(int var, signed char sign, ReasonKind kind, int antecedent) {
+  Vars.VarImplied[var] = sign;
+  Vars.VarReasonKind[var] = kind;
+  Vars.VarAntecedent[var] = antecedent;
+}
+
+// Queues an implied literal: the one way a literal with a reason enters
+// ImplQueue (decisions are queued bare).  The caller has made sure that lit's
+// variable has no implication pending or recorded, or is re-queueing it.
+inline void QueueImplied(int lit, ReasonKind kind, int antecedent) {
+  ImplQueue.push_back(lit);
+  MarkImplied(LitVar(lit), LitSign(lit), kind, antecedent);
+}
+// The same for a literal at hand as variable and sign (a pool node's), which
+// spares the propagation recomputing them.
+inline void QueueImplied(int var, signed char sign, ReasonKind kind, int antecedent) {
+  ImplQueue.push_back(var * sign);
+  MarkImplied(var, sign, kind, antecedent);
 }
 
 // Puts every container and scalar of this header back to its start value.

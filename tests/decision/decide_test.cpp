@@ -8,8 +8,9 @@
 
 #include "decision/Decision.h"
 #include "decision/ForcedRand.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Random.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"

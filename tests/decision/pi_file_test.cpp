@@ -10,8 +10,8 @@
 
 #include "correctness/Correctness.h"
 #include "decision/Decision.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_test;

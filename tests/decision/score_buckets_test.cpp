@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "decision/Decision.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 

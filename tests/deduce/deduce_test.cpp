@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "deduce/Deduction.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -40,7 +40,7 @@ TEST(Deduce, ChainOfImplicationsIsPropagatedNewestFirst) {
   Build("p cnf 5 2\n-3 4 0\n-4 5 0\n");
   Decide(3);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(3.0, d.implications);
   EXPECT_EQ(2.0, d.lookups);
   EXPECT_EQ(0.0, d.removals);
@@ -50,10 +50,10 @@ TEST(Deduce, ChainOfImplicationsIsPropagatedNewestFirst) {
     EXPECT_EQ(1, Vars.VarValue[v]);
     EXPECT_EQ(1, Vars.VarDLevel[v]);
   }
-  EXPECT_EQ(0, Vars.VarReasonKind[3]);  // the decision
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[4]);
+  EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);  // the decision
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[4]);
   EXPECT_EQ(2, Vars.VarAntecedent[4]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[5]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[5]);
   EXPECT_EQ(5, Vars.VarAntecedent[5]);
   // Unit results keep their pointers where they were.
   EXPECT_EQ(std::vector<int>{1}, Vars.NegPointers[3]);
@@ -68,15 +68,15 @@ TEST(Deduce, ContradictingImplicationEndsInAConflict) {
   ASSERT_EQ((std::vector<int>{1, 4}), Vars.NegPointers[1]);
   Decide(1);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(1, d.Deduce());
-  EXPECT_EQ(1, ExistConflict);
+  EXPECT_EQ(DeduceResult::Conflict, d.Deduce());
+  EXPECT_EQ(ConflictKind::Clause, ExistConflict);
   EXPECT_EQ(5, ConflictIndex);  // the pointer on literal 2 of (-1 2)
   EXPECT_EQ(2.0, d.implications);
   EXPECT_EQ(3.0, d.lookups);
   EXPECT_EQ(1, Vars.VarValue[1]);
   EXPECT_EQ(-1, Vars.VarValue[2]);
   EXPECT_EQ((std::vector<int>{1, 2}), LevelVars[1]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[2]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[2]);
   EXPECT_EQ(2, Vars.VarAntecedent[2]);  // from (-1 -2), the implication kept
   EXPECT_TRUE(ImplQueue.empty());
   ResetForTest();
@@ -90,7 +90,7 @@ TEST(Deduce, ImplicationsAreBlockedAfterAContradiction) {
   Build("p cnf 3 3\n-1 2 0\n-1 -2 0\n-1 3 0\n");
   ASSERT_EQ((std::vector<int>{1, 4, 7}), Vars.NegPointers[1]);
   Decide(1);
-  EXPECT_EQ(1, TheDeduction->Deduce());
+  EXPECT_EQ(DeduceResult::Conflict, TheDeduction->Deduce());
   EXPECT_EQ(5, ConflictIndex);
   EXPECT_EQ(0, Vars.VarValue[3]);
   EXPECT_EQ(0, Vars.VarImplied[3]);
@@ -101,7 +101,7 @@ TEST(Deduce, ImplicationsAreBlockedAfterAContradiction) {
 TEST(Deduce, EmptyQueueWithoutPBReturnsAtOnce) {
   Build("p cnf 2 1\n1 2 0\n");
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(0.0, d.implications);
   EXPECT_EQ(0.0, d.lookups);
   EXPECT_EQ(0.0, d.removals);
@@ -116,7 +116,7 @@ TEST(Deduce, MovedPointersAreSwappedOutOfTheWalkedList) {
   ASSERT_EQ((std::vector<int>{1, 5, 9}), Vars.PosPointers[1]);
   Decide(-1);
   Deduction& d = *TheDeduction;
-  EXPECT_EQ(0, d.Deduce());
+  EXPECT_EQ(DeduceResult::NoConflict, d.Deduce());
   EXPECT_EQ(3.0, d.lookups);
   EXPECT_EQ(3.0, d.removals);
   EXPECT_EQ(3.0, d.inserts);
@@ -142,18 +142,18 @@ TEST(Deduce, UnitClausesAreQueuedInPoolOrder) {
   d.SetupUnitClauses();
   EXPECT_EQ(std::vector<int>{-3}, ImplQueue);
   EXPECT_EQ(-1, Vars.VarImplied[3]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
-  EXPECT_EQ(42, Vars.VarAntecedent[3]);  // not set for one-literal clauses
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
+  EXPECT_EQ(4, Vars.VarAntecedent[3]);  // its own node, as for every clause reason
   EXPECT_EQ(0, Vars.VarImplied[1]);
 
   // Enqueue skips variables with a pending implication and sets antecedent 0.
-  d.Enqueue(3, kReasonPB);
-  d.Enqueue(-4, kReasonPB);
+  d.Enqueue(3, ReasonKind::PB);
+  d.Enqueue(-4, ReasonKind::PB);
   EXPECT_EQ((std::vector<int>{-3, -4}), ImplQueue);
   EXPECT_EQ(-1, Vars.VarImplied[3]);
-  EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
+  EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
   EXPECT_EQ(-1, Vars.VarImplied[4]);
-  EXPECT_EQ(kReasonPB, Vars.VarReasonKind[4]);
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[4]);
   EXPECT_EQ(0, Vars.VarAntecedent[4]);
 
   const int reason[] = {7, 1};

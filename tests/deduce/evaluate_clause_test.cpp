@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "deduce/Deduction.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -69,7 +69,7 @@ void Pend(const std::vector<int>& lits) {
   for (int lit : lits) {
     ImplQueue.push_back(lit);
     Vars.VarImplied[LitVar(lit)] = LitSign(lit);
-    Vars.VarReasonKind[LitVar(lit)] = kReasonPB;
+    Vars.VarReasonKind[LitVar(lit)] = ReasonKind::PB;
     Vars.VarAntecedent[LitVar(lit)] = 77;
   }
 }
@@ -87,7 +87,7 @@ TEST(EvaluateClause, ScanCases) {
     std::vector<int> pending;                // ImplQueue before
     bool block;                              // blockImplications
     int p;                                   // falsified pointer
-    int result;
+    int result;                              // ScanResult value
     double downs, ups, inserts;
     std::vector<int> queue;     // ImplQueue after
     std::vector<int> pointers;  // nodes carrying a pointer after
@@ -98,7 +98,7 @@ TEST(EvaluateClause, ScanCases) {
       {"one-literal clause is false", "p cnf 6 1\n1 0\n", {}, {-1}, {}, false, 1, 0, 0, 0, 0, {}, {1},
        [] {
          EXPECT_EQ(1, ConflictIndex);
-         EXPECT_EQ(1, ExistConflict);
+         EXPECT_EQ(ConflictKind::Clause, ExistConflict);
        }},
       {"a false: pointer moves to b", kABC, {}, {-1}, {}, false, 1, 4, 1, 0, 1, {}, {1, 2, 3}, none},
       {"a false, b true: pointer moves to b", kABC, {}, {-1, 2}, {}, false, 1, 4, 1, 0, 1, {}, {1, 2, 3},
@@ -106,7 +106,7 @@ TEST(EvaluateClause, ScanCases) {
       {"a and b false: c implied", kABC, {}, {-1, -2}, {}, false, 1, 2, 2, 0, 0, {3}, {1, 3},
        [] {
          EXPECT_EQ(1, Vars.VarImplied[3]);
-         EXPECT_EQ(kReasonClause, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[3]);
          EXPECT_EQ(3, Vars.VarAntecedent[3]);
          EXPECT_TRUE(TheDeduction->tentativeVars.empty());
        }},
@@ -120,25 +120,25 @@ TEST(EvaluateClause, ScanCases) {
       {"every literal false: conflict", kABC, {}, {-1, -2, -3}, {}, false, 1, 0, 2, 0, 0, {}, {1, 3},
        [] {
          EXPECT_EQ(1, ConflictIndex);
-         EXPECT_EQ(1, ExistConflict);
+         EXPECT_EQ(ConflictKind::Clause, ExistConflict);
        }},
       {"scanning up implies a", kABC, {}, {-2, -3}, {}, false, 3, 2, 0, 2, 0, {1}, {1, 3},
        [] {
          EXPECT_EQ(1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonClause, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::Clause, Vars.VarReasonKind[1]);
          EXPECT_EQ(1, Vars.VarAntecedent[1]);
        }},
       {"tentative implication undone when scanning up finds a free literal", "p cnf 6 1\n1 2 3 4 0\n",
        {{1, 2}, {4, 3}}, {-2, -4}, {}, false, 2, 4, 2, 1, 1, {}, {1, 2, 3},
        [] {
          EXPECT_EQ(0, Vars.VarImplied[3]);
-         EXPECT_EQ(0, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);
          EXPECT_TRUE(TheDeduction->tentativeVars.empty());
        }},
       {"implied literal already pending with the same value", kABC, {}, {-1, -2}, {3}, false, 1, 2, 2, 0, 0,
        {3}, {1, 3},
        [] {
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[3]);
          EXPECT_EQ(77, Vars.VarAntecedent[3]);
          EXPECT_FALSE(TheDeduction->conflictDown);
        }},
@@ -148,7 +148,7 @@ TEST(EvaluateClause, ScanCases) {
          EXPECT_EQ(0, Vars.VarImplied[5]);
          EXPECT_EQ(0, Vars.VarImplied[6]);
          EXPECT_EQ(-1, Vars.VarImplied[3]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[3]);
          EXPECT_EQ(77, Vars.VarAntecedent[3]);
          EXPECT_TRUE(TheDeduction->conflictDown);
          EXPECT_FALSE(TheDeduction->conflictUp);
@@ -160,7 +160,7 @@ TEST(EvaluateClause, ScanCases) {
          EXPECT_EQ(0, Vars.VarImplied[4]);
          EXPECT_EQ(0, Vars.VarImplied[5]);
          EXPECT_EQ(-1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[1]);
          EXPECT_EQ(77, Vars.VarAntecedent[1]);
          EXPECT_TRUE(TheDeduction->conflictUp);
        }},
@@ -168,14 +168,14 @@ TEST(EvaluateClause, ScanCases) {
        {-1}, {1, 3},
        [] {
          EXPECT_EQ(-1, Vars.VarImplied[1]);
-         EXPECT_EQ(kReasonPB, Vars.VarReasonKind[1]);
+         EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[1]);
          EXPECT_TRUE(TheDeduction->conflictUp);
        }},
       {"blocked: the other pointer answers 2 without implying", kABC, {}, {-1, -2}, {}, true, 1, 2, 2, 0, 0,
        {}, {1, 3},
        [] {
          EXPECT_EQ(0, Vars.VarImplied[3]);
-         EXPECT_EQ(0, Vars.VarReasonKind[3]);
+         EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[3]);
        }},
   };
   for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST(EvaluateClause, ScanCases) {
     Deduction& d = *TheDeduction;
     d.blockImplications = c.block;
     const double downs = d.downs, ups = d.ups, inserts = d.inserts;
-    EXPECT_EQ(c.result, d.EvaluateClause(c.p));
+    EXPECT_EQ(c.result, static_cast<int>(d.EvaluateClause(c.p)));
     EXPECT_EQ(c.downs, d.downs - downs);
     EXPECT_EQ(c.ups, d.ups - ups);
     EXPECT_EQ(c.inserts, d.inserts - inserts);
@@ -210,16 +210,16 @@ TEST(EvaluateClause, MillionLiteralClause) {
   Deduction& d = *TheDeduction;
 
   for (int v = 1; v < n; ++v) Vars.VarValue[v] = -1;  // all but the last false
-  EXPECT_EQ(2, d.EvaluateClause(1));
+  EXPECT_EQ(ScanResult::Unit, d.EvaluateClause(1));
   EXPECT_EQ(static_cast<double>(n - 1), d.downs);
   EXPECT_EQ(0.0, d.ups);
   EXPECT_EQ(std::vector<int>{n}, ImplQueue);
   EXPECT_EQ(n, Vars.VarAntecedent[n]);
 
   FlushQueue();
-  Vars.VarReasonKind[n] = 0;
+  Vars.VarReasonKind[n] = ReasonKind::None;
   for (int v = 1; v <= n; ++v) Vars.VarValue[v] = v == 1 ? 0 : -1;  // all but the first false
-  EXPECT_EQ(2, d.EvaluateClause(n));
+  EXPECT_EQ(ScanResult::Unit, d.EvaluateClause(n));
   EXPECT_EQ(static_cast<double>(n - 1), d.ups);
   EXPECT_EQ(std::vector<int>{1}, ImplQueue);
   EXPECT_EQ(1, Vars.VarAntecedent[1]);

@@ -12,8 +12,8 @@
 #include "decision/ForcedRand.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
@@ -41,11 +41,11 @@ class Learning : public testing::Test {
     BuildCnf(cnf);
     if (UsePB) BuildPB("");
     TheDeduction->SetupUnitClauses();
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     inputClauses = Clauses.size();
   }
   // A decision: opens a level, assigns lit and propagates.  Returns Deduce's result.
-  static int DecideAndPropagate(int lit) {
+  static DeduceResult DecideAndPropagate(int lit) {
     ++CurrentDLevel;
     ImplQueue.push_back(lit);
     return TheDeduction->Deduce();
@@ -53,8 +53,9 @@ class Learning : public testing::Test {
   // Makes the decisions in order; the last one must end in a conflict.
   static void DecideIntoConflict(const std::vector<int>& decisions) {
     for (std::size_t k = 0; k < decisions.size(); ++k) {
-      const int result = DecideAndPropagate(decisions[k]);
-      ASSERT_EQ(result, k + 1 == decisions.size() ? 1 : 0) << "decision " << decisions[k];
+      const DeduceResult result = DecideAndPropagate(decisions[k]);
+      ASSERT_EQ(result, k + 1 == decisions.size() ? DeduceResult::Conflict : DeduceResult::NoConflict)
+          << "decision " << decisions[k];
     }
   }
   static std::vector<int> PointersIn(int from, int to) {
@@ -110,11 +111,6 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     const int size = static_cast<int>(c.learned.size());
     ASSERT_EQ(Clauses.size(), inputClauses + 1);
     EXPECT_EQ(Clauses.back(), c.learned);
-    EXPECT_EQ(d.learnSize, size);
-    EXPECT_EQ(d.ImpliedV, LitVar(c.impliedLit));
-    EXPECT_EQ(d.impliedSign, LitSign(c.impliedLit));
-    EXPECT_EQ(d.impliedKind, kReasonClause);
-    EXPECT_EQ(d.jumpLevel, c.jump);
     EXPECT_EQ(d.ncrBacktracks, c.jump == conflictLevel - 1 ? 0 : 1);
     EXPECT_EQ(d.maxJumpClause, c.jump == conflictLevel - 1 ? 0 : conflictLevel - c.jump);
 
@@ -139,13 +135,14 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     EXPECT_EQ(ImplQueue, std::vector<int>{c.impliedLit});
     const int v = LitVar(c.impliedLit);
     EXPECT_EQ(Vars.VarImplied[v], LitSign(c.impliedLit));
-    EXPECT_EQ(Vars.VarReasonKind[v], kReasonClause);
-    ASSERT_EQ(Vars.VarAntecedent[v], d.impliedPos);
-    EXPECT_EQ(LitPool[d.impliedPos].var, v);
-    EXPECT_EQ(LitPool[d.impliedPos].sign, LitSign(c.impliedLit));
+    EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::Clause);
+    const int implied = static_cast<int>(std::find(c.learned.begin(), c.learned.end(), c.impliedLit) - c.learned.begin());
+    ASSERT_EQ(Vars.VarAntecedent[v], top + 1 + implied);
+    EXPECT_EQ(LitPool[top + 1 + implied].var, v);
+    EXPECT_EQ(LitPool[top + 1 + implied].sign, LitSign(c.impliedLit));
 
     // Propagation goes on from there.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[v], LitSign(c.impliedLit));
     EXPECT_EQ(Vars.VarDLevel[v], c.jump);
 
@@ -174,15 +171,12 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
 
     EXPECT_FALSE(d.Backtrack());
 
-    EXPECT_EQ(d.learnSize, 4);
-    EXPECT_EQ(d.jumpLevel, 3);
     EXPECT_EQ(CurrentDLevel, 3);
     EXPECT_EQ(ImplQueue, std::vector<int>{-1});
     if (c.discarded) {
       EXPECT_EQ(d.deletedClauses, 1);
       EXPECT_EQ(Clauses.size(), inputClauses);
-      EXPECT_EQ(d.impliedKind, 5);
-      std::vector<int> reason = d.discardedReason;
+      std::vector<int> reason = Vars.VarReason[1];  // the clause's other variables
       std::sort(reason.begin(), reason.end());
       EXPECT_EQ(reason, (std::vector<int>{5, 6, 7}));
       EXPECT_EQ(PoolTop, top);
@@ -190,17 +184,19 @@ TEST_F(Learning, LongLearnedClauseIsDiscardedAboveTheSizeLimit) {
       EXPECT_EQ(TheDeduction->pointers, pointers);
       EXPECT_EQ(d.learnedCount, 0);
       EXPECT_EQ(d.minLearnedSize, -1);
-      EXPECT_EQ(Vars.VarReasonKind[1], 5);
-      EXPECT_EQ(Vars.VarReason[1], d.discardedReason);
+      EXPECT_EQ(Vars.VarReasonKind[1], ReasonKind::Discarded);
     } else {
       EXPECT_EQ(d.deletedClauses, 0);
       EXPECT_EQ(Clauses.size(), inputClauses + 1);
-      EXPECT_EQ(d.impliedKind, kReasonClause);
+      ASSERT_EQ(Clauses.back().size(), 4u);
+      EXPECT_EQ(Clauses.back().back(), -1);  // the implication point comes last
+      EXPECT_EQ(Vars.VarReasonKind[1], ReasonKind::Clause);
+      EXPECT_EQ(Vars.VarAntecedent[1], top + 4);
       EXPECT_EQ(PoolTop, top + 5);
       EXPECT_EQ(TheDeduction->pointers, pointers + 1);  // the second pointer is not counted
       EXPECT_EQ(d.learnedCount, 1);
     }
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[1], -1);
     EXPECT_EQ(Vars.VarDLevel[1], 3);
   }
@@ -215,16 +211,15 @@ TEST_F(Learning, DiscardedReasonFeedsTheNextAnalysis) {
   Diagnose& d = *TheDiagnose;
   // (-5 -6 -1) is too long: x1 is forced false at level 2 with the reason {5, 6}.
   ASSERT_FALSE(d.Backtrack());
-  ASSERT_EQ(d.impliedKind, 5);
+  ASSERT_EQ(Vars.VarReasonKind[1], ReasonKind::Discarded);
   ASSERT_EQ(CurrentDLevel, 2);
   // x1 false implies x4, and x4 with x6 forces x7 both ways.
-  ASSERT_EQ(TheDeduction->Deduce(), 1);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
   ASSERT_FALSE(d.Backtrack());
   // Resolving x7, x4 and x1 (through its list) reaches the decision x6.
   EXPECT_EQ(Clauses.back(), (std::vector<int>{-5, -6}));
-  EXPECT_EQ(d.ImpliedV, 6);
-  EXPECT_EQ(d.impliedSign, -1);
-  EXPECT_EQ(d.jumpLevel, 1);
+  EXPECT_EQ(ImplQueue, std::vector<int>{-6});
+  EXPECT_EQ(CurrentDLevel, 1);
   EXPECT_EQ(d.deletedClauses, 1);
   EXPECT_EQ(d.learnedCount, 1);
 }
@@ -248,27 +243,23 @@ TEST_F(Learning, DirectCaseLearnsTheConflict) {
     UsePB = true;
     Build("p cnf 4 0\n");
     ImplQueue.push_back(4);  // level 0
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
-    ASSERT_EQ(DecideAndPropagate(1), 0);
-    ASSERT_EQ(DecideAndPropagate(-2), 0);
-    ASSERT_EQ(DecideAndPropagate(3), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(-2), DeduceResult::NoConflict);
+    ASSERT_EQ(DecideAndPropagate(3), DeduceResult::NoConflict);
     ThePBConst->conflictVars = c.conflictVars;
-    ExistConflict = 4;
+    ExistConflict = ConflictKind::PB;
     const int top = PoolTop;
     Diagnose& d = *TheDiagnose;
 
     EXPECT_FALSE(d.Backtrack());
 
     EXPECT_EQ(Clauses.back(), c.learned);
-    EXPECT_EQ(d.ImpliedV, 3);
-    EXPECT_EQ(d.impliedSign, -1);
-    EXPECT_EQ(d.jumpLevel, c.jump);
     EXPECT_EQ(CurrentDLevel, c.jump);
     EXPECT_EQ(ImplQueue, std::vector<int>{-3});
     const int implied = static_cast<int>(std::find(c.learned.begin(), c.learned.end(), -3) - c.learned.begin());
-    EXPECT_EQ(d.impliedPos, top + 1 + implied);
     EXPECT_EQ(Vars.VarAntecedent[3], top + 1 + implied);
-    EXPECT_EQ(LitPool[d.impliedPos].var, 3);
+    EXPECT_EQ(LitPool[top + 1 + implied].var, 3);
     const bool skipped = c.jump != 2;
     EXPECT_EQ(d.ncrBacktracks, skipped ? 1 : 0);
     EXPECT_EQ(d.ncrPB, skipped ? 1 : 0);
@@ -282,7 +273,7 @@ TEST_F(Learning, ConflictAtLevelZeroEndsTheSearch) {
   // A clause conflict at level 0.
   BuildCnf("p cnf 2 3\n1 0\n-1 2 0\n-1 -2 0\n");
   TheDeduction->SetupUnitClauses();
-  ASSERT_EQ(TheDeduction->Deduce(), 1);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
   const std::size_t clauses = Clauses.size();
   Diagnose& d = *TheDiagnose;
   EXPECT_TRUE(d.Backtrack());
@@ -297,10 +288,10 @@ TEST_F(Learning, ConflictAtLevelZeroEndsTheSearch) {
   Quiet();
   UsePB = true;
   Build("p cnf 3 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
-  ASSERT_EQ(DecideAndPropagate(2), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+  ASSERT_EQ(DecideAndPropagate(2), DeduceResult::NoConflict);
   ThePBConst->conflictVars.clear();
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_TRUE(TheDiagnose->Backtrack());
   EXPECT_EQ(TheDiagnose->backtracks, 1);
   EXPECT_EQ(TheDiagnose->ncrBacktracks, 0);
@@ -321,16 +312,26 @@ TEST_F(Learning, ConflictClauseWeightsBumpByClauseSize) {
     DecisionHeuristic = 1;
     ConflictClauseWeights = c.weights;
     Build("p cnf 16 0\n");
-    for (int v = 1; v <= c.size; ++v) ASSERT_EQ(DecideAndPropagate(v), 0);
+    for (int v = 1; v <= c.size; ++v) ASSERT_EQ(DecideAndPropagate(v), DeduceResult::NoConflict);
     Diagnose& d = *TheDiagnose;
-    d.StartConflictClause();
-    for (int v = 1; v <= c.size; ++v) d.AddConflictLit(v, -1, v == c.size);
-    d.AddConflictClause(c.size);
+    std::vector<int> clause;
+    for (int v = 1; v <= c.size; ++v) clause.push_back(-v);
+    const int top = PoolTop;
+    const LearnedClause learned = d.Learn(clause, -c.size, c.size);
+    // The result: the clause attached after the old top, its last literal implied.
+    EXPECT_EQ(learned.lits, clause);
+    EXPECT_EQ(learned.impliedLit, -c.size);
+    EXPECT_EQ(learned.kind, ReasonKind::Clause);
+    EXPECT_EQ(learned.poolPos, top + c.size);
+    EXPECT_EQ(LitPool[learned.poolPos].var, c.size);
+    EXPECT_EQ(Clauses.back(), clause);
+    EXPECT_EQ(CurrentDLevel, c.size);  // learning neither jumps nor queues
+    EXPECT_TRUE(ImplQueue.empty());
     for (int v = 1; v <= 16; ++v) {
       EXPECT_EQ(TheDecision->varScores[v].negScore, v <= c.size ? c.bump : 0u) << v;
       EXPECT_EQ(TheDecision->varScores[v].posScore, 0u) << v;
     }
-    EXPECT_EQ(d.jumpLevel, c.size - 1);
+    EXPECT_EQ(learned.jumpLevel, c.size - 1);
   }
 }
 
@@ -341,7 +342,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
     Quiet();
     DecisionHeuristic = static_cast<int8_t>(heuristic);
     Build("p cnf 8 2\n3 7 0\n-5 8 0\n");
-    for (int lit : {1, -2, -3, -4, 5, 6}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+    for (int lit : {1, -2, -3, -4, 5, 6}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
     ASSERT_EQ(CurrentDLevel, 6);
     ASSERT_EQ(Vars.VarValue[7], 1);  // implied at level 3
     fixedStartVar = 6;
@@ -351,7 +352,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
     EXPECT_EQ(CurrentDLevel, 3);
     EXPECT_EQ(ImplQueue, std::vector<int>{-3});
     EXPECT_EQ(Vars.VarImplied[3], 0);
-    EXPECT_EQ(Vars.VarReasonKind[3], kReasonNone);
+    EXPECT_EQ(Vars.VarReasonKind[3], ReasonKind::None);
     for (int v : {3, 4, 5, 6, 7, 8}) {
       EXPECT_EQ(Vars.VarValue[v], 0) << v;
       EXPECT_EQ(Vars.VarDLevel[v], -1) << v;
@@ -369,7 +370,7 @@ TEST_F(Learning, BacktrackToLevelRepeatsThatLevelsDecision) {
       }
     }
     // The queued decision is assigned at level 3 again, with its consequences.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[3], -1);
     EXPECT_EQ(Vars.VarDLevel[3], 3);
     EXPECT_EQ(Vars.VarValue[7], 1);
@@ -386,7 +387,7 @@ TEST_F(Learning, UndoPutsBothLiteralsBackPositiveFirst) {
     dec.InsertNegLit(v);
   }
   ASSERT_EQ(dec.buckets[5], (std::vector<int>{1, -1, 2, -2}));
-  ASSERT_EQ(DecideAndPropagate(1), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
   EXPECT_EQ(dec.buckets[5], (std::vector<int>{2, -2}));
   TheDiagnose->UndoLevel(1);
   EXPECT_EQ(dec.buckets[5], (std::vector<int>{2, -2, 1, -1}));
@@ -430,7 +431,6 @@ TEST_F(Learning, RandomBacktracks) {
     const bool unsat = TheDiagnose->Backtrack();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.mark);
     EXPECT_FALSE(unsat);
-    EXPECT_EQ(TheDiagnose->jumpLevel, c.jump);
     EXPECT_EQ(CurrentDLevel, c.jump);
     EXPECT_EQ(ImplQueue, c.queue);
     EXPECT_EQ(Clauses.size(), clauses + 1);  // the learned clause is stored anyway
@@ -443,19 +443,18 @@ TEST_F(Learning, RandomBacktrackWithTheLearnedClauseDiscardedAndNoClauses) {
   RandomBacktracks = 1;
   ConflClSizeLimit = 0;
   Build("p cnf 3 0\n");
-  for (int lit : {1, 2, 3}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+  for (int lit : {1, 2, 3}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
   ThePBConst->conflictVars = {1, 3};
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_FALSE(TheDiagnose->Backtrack());
   EXPECT_TRUE(Clauses.empty());
-  EXPECT_EQ(TheDiagnose->jumpLevel, 1);
   EXPECT_EQ(CurrentDLevel, 1);
   EXPECT_TRUE(ImplQueue.empty());
 }
 
 TEST_F(Learning, RandomBacktrackLevelDrawsAmongTheClausesLowerLevels) {
   Build("p cnf 6 0\n");
-  for (int lit : {1, 2, 3, 4, 5}) ASSERT_EQ(DecideAndPropagate(lit), 0);
+  for (int lit : {1, 2, 3, 4, 5}) ASSERT_EQ(DecideAndPropagate(lit), DeduceResult::NoConflict);
   // Levels 1, 2, 2(dup), 5: candidates below 4 are 1 and 2; none equal to 0.
   const std::vector<int> clause = {-1, -2, -5, -2};
   struct Case {
@@ -492,9 +491,9 @@ TEST_F(Learning, PrintLearnStats) {
 TEST_F(Learning, ConsistencyChecksEndTheRun) {
   UsePB = true;
   Build("p cnf 3 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
   ThePBConst->conflictVars = {1, 0};
-  ExistConflict = 4;
+  ExistConflict = ConflictKind::PB;
   EXPECT_EXIT(TheDiagnose->Backtrack(), testing::ExitedWithCode(1), "Diagnose.*ComputeConflictLevel.*var>0");
 
   Vars.VarImplied[2] = 1;
@@ -505,8 +504,8 @@ TEST_F(Learning, ConsistencyChecksEndTheRun) {
 
 TEST_F(Learning, PBConflictInCnfOnlyModeEndsTheRun) {
   Build("p cnf 2 1\n1 2 0\n");
-  ASSERT_EQ(DecideAndPropagate(1), 0);
-  ExistConflict = 4;
+  ASSERT_EQ(DecideAndPropagate(1), DeduceResult::NoConflict);
+  ExistConflict = ConflictKind::PB;
   EXPECT_EXIT(
       {
         std::fflush(stdout);
@@ -525,14 +524,12 @@ namespace {
 // list holds the newest one, which a random backtrack draws from.
 TEST_F(Learning, WithoutRebuildsTheListKeepsOnlyTheNewestLearnedClause) {
   Build("p cnf 4 2\n1 2 0\n3 4 0\n");
-  TheDiagnose->keepLearnedClauses = false;
+  KeepLearnedClauses = false;
   NumInputClauses = static_cast<int>(Clauses.size());
   const std::vector<std::vector<int>> input = Clauses.ToVectors();
   const int top = PoolTop;
   auto learn = [](const std::vector<int>& clause) {
-    TheDiagnose->StartConflictClause();
-    for (int lit : clause) TheDiagnose->AddConflictLit(LitVar(lit), LitSign(lit), false);
-    TheDiagnose->AddConflictClause(1);
+    TheDiagnose->Learn(clause, 0, 1);
   };
   const std::vector<std::vector<int>> learned = {{-1, 3}, {2, -4, 1}, {-3}, {4, -2}};
   for (const std::vector<int>& clause : learned) {

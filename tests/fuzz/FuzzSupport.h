@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/Fatal.h"
-#include "driver/Objects.h"
+#include "driver/Globals.h"
+#include "ground/Fatal.h"
+#include "ground/Objects.h"
 
 namespace fuzz {
 

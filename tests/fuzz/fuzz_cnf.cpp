@@ -4,9 +4,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "driver/Options.h"
+#include "deduce/ClausePool.h"
+#include "ground/LineReader.h"
+#include "ground/Options.h"
 #include "state/CnfReader.h"
-#include "state/LineReader.h"
 #include "state/SolverState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,13 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateGlobalObjects();
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (in == nullptr) return;
+    int literals;
     {
       FileCloser closer(in);
-      InitialPoolTop = TheCnfReader->ReadCnf(in, "fuzz.cnf") + NumClauses;
+      literals = TheCnfReader->ReadCnf(in, "fuzz.cnf");
     }
-    LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-    TheCnfReader->BuildLitPool();
-    PoolTop = InitialPoolTop;
+    BuildPool(literals + NumClauses);
   });
   return 0;
 }

@@ -18,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TheCnfReader->ReadCnf(in, "fuzz.cnf");
     std::fclose(in);
     LevelVars.resize(13);
-    ThePBConst = new PBConst();
-    ThePBConst->SizeTables();
-    ThePBConst->readPBFile(pb.path().c_str());
-    ThePBConst->preparePBConstraints();
+    LoadPBConstraints(pb.path());
     ThePBConst->findInitUnitLits(-1);
   });
   return 0;

@@ -9,11 +9,11 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -204,15 +204,15 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
     const std::vector<std::vector<int>> input = Clauses.ToVectors();
     // Level 0 as Solve leaves it, then two searches' worth of learned clauses.
     TheDeduction->SetupUnitClauses();
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     ThePBConst->findInitUnitLits(-1);
-    for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, kReasonClause);
-    ASSERT_EQ(TheDeduction->Deduce(), 0);
+    for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
+    ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     Clauses.push_back({-4, 6});  // learned in an earlier search
     NumInputClauses = static_cast<int>(Clauses.size());
     Clauses.push_back({-2, -6});  // learned in the last search
     Decide({2, -6});
-    TheDeduction->Enqueue(-4, kReasonClause);  // left pending
+    TheDeduction->Enqueue(-4, ReasonKind::Clause);  // left pending
     const int restarts = RestartCount;
 
     testing::internal::CaptureStdout();
@@ -271,10 +271,10 @@ TEST_F(GoalOperations, RebuildForNewGoal) {
       continue;
     }
     // The search goes on from the rebuilt state.
-    EXPECT_EQ(TheDeduction->Deduce(), 0);
+    EXPECT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
     EXPECT_EQ(Vars.VarValue[1], 1);
     EXPECT_EQ(Vars.VarValue[5], 1);
-    EXPECT_EQ(SearchLoop(), 1);
+    EXPECT_EQ(SearchLoop(), SearchResult::Sat);
   }
 }
 

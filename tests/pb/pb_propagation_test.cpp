@@ -9,8 +9,8 @@
 
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
@@ -107,11 +107,11 @@ TEST_F(PBPropagation, DeduceAssignsImpliedLiteralsWithPBReasons) {
   Build("p cnf 3 0\n", "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n");
   ++CurrentDLevel;
   ImplQueue.push_back(-1);
-  ASSERT_EQ(TheDeduction->Deduce(), 0);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
   for (int v : {2, 3}) {
     EXPECT_EQ(Vars.VarValue[v], 1) << v;
     EXPECT_EQ(Vars.VarDLevel[v], 1) << v;
-    EXPECT_EQ(Vars.VarReasonKind[v], kReasonPB) << v;
+    EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::PB) << v;
     EXPECT_EQ(Vars.VarReason[v], std::vector<int>{1}) << v;
   }
   EXPECT_EQ(C(0).status, PB_SATISFIED);
@@ -125,7 +125,7 @@ TEST_F(PBPropagation, DeduceTakesEachReasonFromTheLastGroupImplyingTheValue) {
     const char* name;
     const char* pb;
     std::vector<int> queue;  // assigned from the back
-    int result;
+    int result;  // DeduceResult value
     std::vector<int> reasonOf2;
   };
   const Case cases[] = {
@@ -147,8 +147,8 @@ TEST_F(PBPropagation, DeduceTakesEachReasonFromTheLastGroupImplyingTheValue) {
     Build("p cnf 4 0\n", c.pb);
     ++CurrentDLevel;
     ImplQueue = c.queue;
-    EXPECT_EQ(TheDeduction->Deduce(), c.result);
-    EXPECT_EQ(Vars.VarReasonKind[2], kReasonPB);
+    EXPECT_EQ(static_cast<int>(TheDeduction->Deduce()), c.result);
+    EXPECT_EQ(Vars.VarReasonKind[2], ReasonKind::PB);
     EXPECT_EQ(Vars.VarReason[2], c.reasonOf2);
   }
 }
@@ -462,8 +462,8 @@ TEST_F(PBPropagation, PBConflictIsLearnedFrom) {
   Build("p cnf 3 1\n-1 2 0\n", "# PBType : SE\n# PBGoal : 1\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n");
   ++CurrentDLevel;
   ImplQueue.push_back(1);
-  ASSERT_EQ(TheDeduction->Deduce(), 1);
-  EXPECT_EQ(ExistConflict, 4);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::Conflict);
+  EXPECT_EQ(ExistConflict, ConflictKind::PB);
   EXPECT_EQ(ThePBConst->conflictVars, (std::vector<int>{1, 2}));
   EXPECT_FALSE(TheDiagnose->Backtrack());
   EXPECT_EQ(Clauses.back(), std::vector<int>{-1});
@@ -472,7 +472,7 @@ TEST_F(PBPropagation, PBConflictIsLearnedFrom) {
   // Undoing level 1 put the sums back.
   EXPECT_EQ(C(0).trueSum, 0);
   EXPECT_EQ(C(0).maxSum, 3);
-  ASSERT_EQ(TheDeduction->Deduce(), 0);
+  ASSERT_EQ(TheDeduction->Deduce(), DeduceResult::NoConflict);
   EXPECT_EQ(Vars.VarValue[1], -1);
   EXPECT_EQ(Vars.VarDLevel[1], 0);
 }

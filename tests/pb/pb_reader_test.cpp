@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Term& t) {
 struct Expected {
   const char* type;  // "GE", "SE", "E"
   int goal;
-  int objKind;
+  int objKind;  // 0 none, 1 MAX, 2 MIN
   std::vector<Term> lits;  // in file order
 };
 
@@ -64,7 +64,7 @@ TEST_F(PBReader, NormalFormOfTheConstraints) {
     const char* text;
     std::vector<Expected> constraints;
     int objIndex;
-    int objType;
+    int objType;  // -1 none, 1 MAX, 2 MIN
   };
   const Case cases[] = {
       {"3 x1 + 2 ~x1 is 1 x1, goal lowered by 2",
@@ -115,7 +115,7 @@ TEST_F(PBReader, NormalFormOfTheConstraints) {
     ASSERT_EQ(pb.PBConstraints.size(), c.constraints.size());
     EXPECT_EQ(pb.numPBConstraints, static_cast<int>(c.constraints.size()));
     EXPECT_EQ(pb.objIndex, c.objIndex);
-    EXPECT_EQ(pb.objType, c.objType);
+    EXPECT_EQ(pb.objType, c.objType == -1 ? ObjectiveKind::None : static_cast<ObjectiveKind>(c.objType));
     for (std::size_t k = 0; k < c.constraints.size(); ++k) {
       const PB_CONSTRAINT& got = pb.PBConstraints[k];
       const Expected& want = c.constraints[k];
@@ -124,7 +124,7 @@ TEST_F(PBReader, NormalFormOfTheConstraints) {
       EXPECT_EQ(got.isGE, type != "SE") << k;
       EXPECT_EQ(got.isSE, type != "GE") << k;
       EXPECT_EQ(got.goal, want.goal) << k;
-      EXPECT_EQ(got.objKind, want.objKind) << k;
+      EXPECT_EQ(static_cast<int>(got.objKind), want.objKind) << k;
       EXPECT_EQ(got.status, PB_OPEN);
       EXPECT_FALSE(got.prepared);
       std::vector<Term> lits;

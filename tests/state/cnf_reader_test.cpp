@@ -12,8 +12,9 @@
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
+#include "driver/Globals.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"

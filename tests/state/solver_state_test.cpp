@@ -1,7 +1,6 @@
 // Per-variable state: Resize fill values and FlushQueue.
 #include <gtest/gtest.h>
 
-#include "driver/Options.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -14,7 +13,7 @@ void ExpectFreshVariable(int v, unsigned char phase) {
   EXPECT_EQ(-1, Vars.VarDLevel[v]);
   EXPECT_EQ(0, Vars.VarValue[v]);
   EXPECT_EQ(0, Vars.VarImplied[v]);
-  EXPECT_EQ(0, Vars.VarReasonKind[v]);
+  EXPECT_EQ(ReasonKind::None, Vars.VarReasonKind[v]);
   EXPECT_EQ(phase, Vars.VarPhase[v]);
   EXPECT_FALSE(Vars.VarInFormula[v]);
   EXPECT_EQ(0, Vars.VarSeenStamp[v]);
@@ -29,14 +28,14 @@ void ExpectFreshVariable(int v, unsigned char phase) {
 
 TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   ResetForTest();
-  Vars.Resize(3);
+  Vars.Resize(3, 1);
   for (int v = 0; v < 3; ++v) ExpectFreshVariable(v, 1);
 
-  // Give variable 2 a value in every vector, then grow under -z.
+  // Give variable 2 a value in every vector, then grow with phase 0 (as under -z).
   Vars.VarDLevel[2] = 4;
   Vars.VarValue[2] = -1;
   Vars.VarImplied[2] = -1;
-  Vars.VarReasonKind[2] = 4;
+  Vars.VarReasonKind[2] = ReasonKind::PB;
   Vars.VarInFormula[2] = true;
   Vars.VarSeenStamp[2] = 9;
   Vars.VarAntecedent[2] = 17;
@@ -44,8 +43,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   Vars.VarReasonStamp[2] = 8;
   Vars.PosPointers[2] = {3};
   Vars.NegPointers[2] = {6, 7};
-  VsidsZeroInit = true;
-  Vars.Resize(6);
+  Vars.Resize(6, 0);
 
   ASSERT_EQ(6u, Vars.VarDLevel.size());
   ASSERT_EQ(6u, Vars.VarValue.size());
@@ -64,7 +62,7 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
   EXPECT_EQ(4, Vars.VarDLevel[2]);
   EXPECT_EQ(-1, Vars.VarValue[2]);
   EXPECT_EQ(-1, Vars.VarImplied[2]);
-  EXPECT_EQ(4, Vars.VarReasonKind[2]);
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[2]);
   EXPECT_EQ(1, Vars.VarPhase[2]);
   EXPECT_TRUE(Vars.VarInFormula[2]);
   EXPECT_EQ(9, Vars.VarSeenStamp[2]);
@@ -78,17 +76,17 @@ TEST(VarState, ResizeFillsNewEntriesAndKeepsExistingOnes) {
 
 TEST(VarState, FlushQueueClearsOnlyThePendingMarksOfQueuedLiterals) {
   ResetForTest();
-  Vars.Resize(9);
+  Vars.Resize(9, 1);
   ImplQueue = {5, -7};
   Vars.VarImplied[5] = 1;
   Vars.VarImplied[7] = -1;
   Vars.VarImplied[3] = 1;  // assigned earlier, no longer in the queue
-  Vars.VarReasonKind[7] = 4;
+  Vars.VarReasonKind[7] = ReasonKind::PB;
   FlushQueue();
   EXPECT_TRUE(ImplQueue.empty());
   EXPECT_EQ(0, Vars.VarImplied[5]);
   EXPECT_EQ(0, Vars.VarImplied[7]);
   EXPECT_EQ(1, Vars.VarImplied[3]);
-  EXPECT_EQ(4, Vars.VarReasonKind[7]);  // only the pending mark goes
+  EXPECT_EQ(ReasonKind::PB, Vars.VarReasonKind[7]);  // only the pending mark goes
   ResetForTest();
 }

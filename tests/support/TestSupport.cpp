@@ -13,11 +13,13 @@
 #include <stdexcept>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
+#include "driver/Globals.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 
@@ -105,11 +107,9 @@ void BuildCnf(const std::string& cnfText) {
   CreateGlobalObjects();
   FILE* in = fmemopen(const_cast<char*>(cnfText.data()), cnfText.size(), "r");
   if (in == nullptr) throw std::runtime_error("fmemopen failed");
-  InitialPoolTop = TheCnfReader->ReadCnf(in, "test.cnf") + NumClauses;
+  const int literals = TheCnfReader->ReadCnf(in, "test.cnf");
   std::fclose(in);
-  LitPool.assign(static_cast<std::size_t>(InitialPoolTop) + 5, LitNode{0, 0, false});
-  TheCnfReader->BuildLitPool();
-  PoolTop = InitialPoolTop;
+  BuildPool(literals + NumClauses);
   InitSearch();
 }
 
@@ -117,11 +117,7 @@ void BuildPB(const std::string& pbText) {
   const std::string dir = MakeTempDir();
   const std::string path = dir + "/test.cnf.pb";
   WriteFile(path, pbText);
-  ThePBConst = new PBConst();
-  ThePBConst->SizeTables();
-  ThePBConst->readPBFile(path.c_str());
-  ThePBConst->preparePBConstraints();
-  if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+  LoadPBConstraints(path);
   std::remove(path.c_str());
   rmdir(dir.c_str());
 }

@@ -1,8 +1,8 @@
-#include "state/Pattern.h"
+#include "ground/Pattern.h"
 
 #include <climits>
 
-#include "state/LineReader.h"
+#include "ground/LineReader.h"
 
 PatternResult MatchPattern(std::string_view line, std::string_view pattern, PatternValues& out) {
   out.ints.clear();

@@ -1,22 +1,16 @@
-#include "driver/Objects.h"
+#include "driver/Globals.h"
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Options.h"
-#include "driver/Search.h"
-#include "driver/Timer.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
+#include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
-
-Timer* TheTimer = nullptr;
-Decision* TheDecision = nullptr;
-CnfReader* TheCnfReader = nullptr;
-Diagnose* TheDiagnose = nullptr;
-Deduction* TheDeduction = nullptr;
-PBConst* ThePBConst = nullptr;
 
 void CreateGlobalObjects() {
   TheTimer = new Timer();

@@ -1,4 +1,4 @@
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "state/LineReader.h"
+#include "ground/LineReader.h"
 
 #include <cstring>
 

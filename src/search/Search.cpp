@@ -1,18 +1,16 @@
-#include "driver/Search.h"
-
-#include <sys/time.h>
+#include "search/Search.h"
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "driver/Objects.h"
-#include "driver/Options.h"
-#include "driver/Timer.h"
+#include "ground/Objects.h"
+#include "ground/Options.h"
+#include "ground/Random.h"
+#include "ground/Timer.h"
 #include "state/SolverState.h"
 
 int RestartAt = 0;
@@ -53,18 +51,6 @@ void InitSearch() {
   RestartAt = RestartPeriod = RestartSetting(RandomRestart);
 }
 
-void SeedRandom(int seed) {
-  if (seed == 0) {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    // 32-bit wrap-around, computed unsigned.
-    unsigned wrapped = static_cast<unsigned>(now.tv_sec) * 1000000u + static_cast<unsigned>(now.tv_usec);
-    seed = static_cast<int>(wrapped);
-    if (!SummarizedOutput) std::cout << "Random Seed = " << seed << std::endl;
-  }
-  std::srand(static_cast<unsigned>(seed));
-}
-
 void Restart() {
   ++RestartCount;
   FlushQueue();
@@ -73,13 +59,13 @@ void Restart() {
   fixedStartVar = 1;
 }
 
-int SearchLoop() {
+SearchResult SearchLoop() {
   for (;;) {
-    if (TheDeduction->Deduce() == 1) {
-      if (TheDiagnose->Backtrack()) return 2;
+    if (TheDeduction->Deduce() == DeduceResult::Conflict) {
+      if (TheDiagnose->Backtrack()) return SearchResult::Unsat;
       continue;
     }
-    if (TheDecision->Decide()) return 1;
+    if (TheDecision->Decide()) return SearchResult::Sat;
     if (TheDiagnose->backtracks > RestartAt && RandomRestart != 0.0) {
       RestartAt = SaturatingAdd(RestartAt, RestartPeriod);
       RestartPeriod = SaturatingAdd(RestartPeriod, RestartPeriodStep);
@@ -88,6 +74,6 @@ int SearchLoop() {
       TheDecision->randomDecisionsLeft = 3;
       fixedStartVar = 1;
     }
-    if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return 3;
+    if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return SearchResult::TimeOut;
   }
 }

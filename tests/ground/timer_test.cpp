@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/Timer.h"
+#include "ground/Timer.h"
 
 namespace {
 
@@ -30,33 +30,33 @@ void BurnCpu(long ms) {
 TEST(Timer, StartReturnsZeroAndLapsMeasureFromTheSameStart) {
   Timer t;
   BurnCpu(20);  // a start that is not at 0 CPU ms
-  EXPECT_EQ(0.0, t.Elapsed(1));
+  EXPECT_EQ(0.0, t.Elapsed(Timer::Mode::Start));
   EXPECT_EQ(0.0, t.elapsed);
   const int start = t.startMs;
   EXPECT_NEAR(CpuMs(), start, 5);
 
   BurnCpu(60);
-  const double lap1 = t.Elapsed(2);
+  const double lap1 = t.Elapsed(Timer::Mode::Lap);
   EXPECT_GE(lap1, 0.059);
   EXPECT_EQ(lap1, t.elapsed);
   EXPECT_EQ(start, t.startMs);  // a lap does not move the start
   EXPECT_EQ((t.endMs - t.startMs) / 1000.0, lap1);
 
   BurnCpu(40);
-  const double lap2 = t.Elapsed(2);
+  const double lap2 = t.Elapsed(Timer::Mode::Lap);
   EXPECT_GE(lap2, lap1 + 0.039);  // still measured from the first start
   EXPECT_EQ(start, t.startMs);
 
-  EXPECT_EQ(0.0, t.Elapsed(1));  // a new start
+  EXPECT_EQ(0.0, t.Elapsed(Timer::Mode::Start));  // a new start
   EXPECT_GE(t.startMs, start + 100);
-  EXPECT_LT(t.Elapsed(2), lap2);
+  EXPECT_LT(t.Elapsed(Timer::Mode::Lap), lap2);
 }
 
 TEST(Timer, CountsCpuTimeNotWallClock) {
   Timer t;
-  t.Elapsed(1);
+  t.Elapsed(Timer::Mode::Start);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LT(t.Elapsed(2), 0.1);
+  EXPECT_LT(t.Elapsed(Timer::Mode::Lap), 0.1);
 }
 
 // The per-decision check reads the CPU clock at most once per wall-clock
@@ -67,7 +67,7 @@ TEST(Timer, LapExceedsReadsAtMostOncePerMillisecond) {
   // makes no reading (retried in case the thread was descheduled between).
   bool skipped = false;
   for (int attempt = 0; attempt < 100 && !skipped; ++attempt) {
-    t.Elapsed(1);
+    t.Elapsed(Timer::Mode::Start);
     EXPECT_EQ(-1, t.lastReadWallUs);
     EXPECT_FALSE(t.LapExceeds(1000.0));  // the first check after a start reads
     const long long read = t.lastReadWallUs;
@@ -77,7 +77,7 @@ TEST(Timer, LapExceedsReadsAtMostOncePerMillisecond) {
   }
   EXPECT_TRUE(skipped);
 
-  t.Elapsed(1);
+  t.Elapsed(Timer::Mode::Start);
   EXPECT_FALSE(t.LapExceeds(0.02));
   BurnCpu(30);  // more than a millisecond of wall clock too
   EXPECT_TRUE(t.LapExceeds(0.02));

@@ -5,8 +5,11 @@
 // CPU-time stopwatch over the process's own user + system time.
 class Timer {
  public:
-  // mode 1: start (returns 0.0); mode 2: lap, seconds since the last start.
-  double Elapsed(int mode);
+  enum class Mode {
+    Start = 1,  // starts the stopwatch; Elapsed returns 0.0
+    Lap = 2,    // Elapsed returns the seconds since the last start
+  };
+  double Elapsed(Mode mode);
   // Whether the CPU time since the last start exceeds limit seconds; for a
   // check made at every decision.  Reading the CPU time is a system call
   // (microseconds), so it is read only once the wall clock (a cheap read)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Options.h"
+#include "ground/Options.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_test;

@@ -1,15 +1,20 @@
 // The conflict-driven search loop, restarts and the one-time preparation.
 #pragma once
 
+// The answer of a search (and of the run): the numbers are those of the report.
+enum class SearchResult {
+  Sat = 1,      // every variable has a value, no constraint is violated
+  Unsat = 2,    // a conflict at level 0
+  TimeOut = 3,  // the CPU-time limit (-t) was reached ("RES")
+};
+
 extern int RestartAt;          // next restart once backtracks exceeds this
 extern int RestartPeriod;      // added to RestartAt at each restart
 extern int RestartPeriodStep;  // added to RestartPeriod at each restart (200)
 extern int RestartCount;       // restarts so far, those of the optimizer included
 
 void InitSearch();
-void SeedRandom(int seed);
-// 1 = SAT, 2 = UNS (conflict at level 0), 3 = time limit.
-int SearchLoop();
+SearchResult SearchLoop();
 void Restart();
 
 void ResetSearchState();

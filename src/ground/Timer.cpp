@@ -1,4 +1,4 @@
-#include "driver/Timer.h"
+#include "ground/Timer.h"
 
 #include <ctime>
 
@@ -13,8 +13,8 @@ int Timer::ReadMs() {
   return static_cast<int>(ms);
 }
 
-double Timer::Elapsed(int mode) {
-  if (mode == 1) {
+double Timer::Elapsed(Mode mode) {
+  if (mode == Mode::Start) {
     startMs = ReadMs();
     elapsed = 0.0;
     lastReadWallUs = -1;
@@ -31,5 +31,5 @@ bool Timer::LapExceeds(double limit) {
   const long long wallUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
   if (lastReadWallUs >= 0 && wallUs - lastReadWallUs < 1000) return false;
   lastReadWallUs = wallUs;
-  return Elapsed(2) > limit;
+  return Elapsed(Mode::Lap) > limit;
 }

@@ -1,4 +1,4 @@
-#include "driver/Options.h"
+#include "ground/Options.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/Fatal.h"
+#include "ground/Fatal.h"
 
 int TimeLimit;
 int RandomBacktracks;

@@ -1,0 +1,117 @@
+// The folders of src/ form floors: a folder includes only folders below it.
+//
+//   ground -> state -> decision -> pb -> deduce -> diagnose -> search
+//          -> optimize -> driver
+//
+// ground holds what every floor needs (options, fatal exits, timer, random
+// draws, line reading, the object pointers); driver, the program's front end,
+// is the top.  Deduce calls into decision and pb, pb into decision, diagnose
+// into deduce, Solve into the search's restarts.  The test reads the
+// #include lines of every file under src/ and names each include that
+// reaches up, so that a loop between folders cannot creep back in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kFloors = {"ground", "state",  "decision", "pb",    "deduce",
+                                          "diagnose", "search", "optimize", "driver"};
+
+int Floor(const std::string& folder) {
+  const auto it = std::find(kFloors.begin(), kFloors.end(), folder);
+  return it == kFloors.end() ? -1 : static_cast<int>(it - kFloors.begin());
+}
+
+// The quoted target of an #include line ("" for any other line).
+std::string IncludeTarget(const std::string& line) {
+  std::size_t k = line.find_first_not_of(" \t");
+  if (k == std::string::npos || line[k] != '#') return "";
+  k = line.find_first_not_of(" \t", k + 1);
+  if (k == std::string::npos || line.compare(k, 7, "include") != 0) return "";
+  const std::size_t open = line.find('"', k + 7);
+  if (open == std::string::npos) return "";  // <system> headers
+  const std::size_t close = line.find('"', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
+}
+
+// The layering faults of one file of folder `folder` with text `text`, one
+// message per fault: "<file>: includes <target> (<folder> is below <other>)".
+std::vector<std::string> Faults(const std::string& file, const std::string& folder, const std::string& text) {
+  std::vector<std::string> faults;
+  const int own = Floor(folder);
+  if (own < 0) {
+    faults.push_back(file + ": folder " + folder + " has no place in the order of floors");
+    return faults;
+  }
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string target = IncludeTarget(line);
+    const std::size_t slash = target.find('/');
+    if (slash == std::string::npos) continue;  // a header beside the file
+    const std::string other = target.substr(0, slash);
+    const int floor = Floor(other);
+    if (floor < 0)
+      faults.push_back(file + ": includes " + target + " (folder " + other + " is not in src/)");
+    else if (floor > own)
+      faults.push_back(file + ": includes " + target + " (" + folder + " is below " + other + ")");
+  }
+  return faults;
+}
+
+TEST(Layers, TheCheckerFindsIncludesThatReachUp) {
+  struct Case {
+    const char* folder;
+    const char* text;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"driver", "#include \"ground/Fatal.h\"\n#include \"optimize/Solve.h\"\n#include <vector>\n", {}},
+      {"ground", "#include \"ground/Options.h\"\n#include \"Local.h\"\n", {}},
+      {"state", "#include \"state/SolverState.h\"\n#include \"decision/Decision.h\"\n",
+       {"f.cpp: includes decision/Decision.h (state is below decision)"}},
+      {"pb", "  #  include \"deduce/Deduction.h\"\n", {"f.cpp: includes deduce/Deduction.h (pb is below deduce)"}},
+      {"search", "#include \"optimize/Solve.h\"\n#include \"driver/Report.h\"\n",
+       {"f.cpp: includes optimize/Solve.h (search is below optimize)",
+        "f.cpp: includes driver/Report.h (search is below driver)"}},
+      {"decision", "// #include \"deduce/Deduction.h\"\n#include \"misc/Thing.h\"\n",
+       {"f.cpp: includes misc/Thing.h (folder misc is not in src/)"}},
+      {"extra", "#include \"ground/Fatal.h\"\n", {"f.cpp: folder extra has no place in the order of floors"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Faults("f.cpp", c.folder, c.text), c.faults) << c.folder << ": " << c.text;
+}
+
+TEST(Layers, NoFolderOfSrcIncludesOneAboveIt) {
+  const fs::path src = fs::path(DRAXEN_SOURCE_DIR) / "src";
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path rel = entry.path().lexically_relative(src);
+    if (rel.begin() == rel.end() || std::next(rel.begin()) == rel.end()) {
+      faults.push_back(rel.string() + ": a file directly in src/ belongs to no floor");
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> found = Faults(rel.string(), rel.begin()->string(), text.str());
+    faults.insert(faults.end(), found.begin(), found.end());
+    ++files;
+  }
+  EXPECT_GT(files, 40);  // the walk did see the sources
+  std::string report;
+  for (const std::string& f : faults) report += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << "includes against the order of floors:\n" << report;
+}
+
+}  // namespace
