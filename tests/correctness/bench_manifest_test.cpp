@@ -13,10 +13,12 @@
 #include <fstream>
 #include <map>
 
-#include "correctness/Correctness.h"
+#include "support/Oracle.h"
 
 namespace draxen_correctness {
 namespace {
+
+using namespace draxen_oracle;
 
 struct BenchRow {
   std::string path;

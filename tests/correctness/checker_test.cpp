@@ -2,10 +2,14 @@
 // in the solver's normalised form, and the rejection of malformed input.
 #include <gtest/gtest.h>
 
-#include "correctness/Correctness.h"
+#include <filesystem>
+
+#include "support/Oracle.h"
 
 namespace draxen_correctness {
 namespace {
+
+using namespace draxen_oracle;
 
 using draxen_test::RunProgram;
 using draxen_test::WriteFile;

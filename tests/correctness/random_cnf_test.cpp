@@ -5,13 +5,16 @@
 // exhaustive search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
-#include "correctness/Correctness.h"
+#include "support/Oracle.h"
 
 namespace draxen_correctness {
 namespace {
+
+using namespace draxen_oracle;
 
 Clause RandomClause(std::mt19937& rng, int numVars, int length, bool distinctVars) {
   Clause c;

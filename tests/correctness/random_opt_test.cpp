@@ -8,10 +8,14 @@
 // must satisfy the problem as written, and the last one must have value V.
 #include <gtest/gtest.h>
 
-#include "correctness/Correctness.h"
+#include <algorithm>
+
+#include "support/Oracle.h"
 
 namespace draxen_correctness {
 namespace {
+
+using namespace draxen_oracle;
 
 Clause RandomClause(std::mt19937& rng, int numVars, Assignment planted, double keep) {
   const int length = std::min(numVars, Uniform(rng, 1, 3));
@@ -23,7 +27,7 @@ PBBlock SideBlock(std::mt19937& rng, int numVars, Assignment planted) {
   const int type = Uniform(rng, 0, 2);
   b.type = type == 0 ? PBType::GE : type == 1 ? PBType::SE : PBType::E;
   b.terms = RandomTerms(rng, numVars, Uniform(rng, 1, std::min(6, numVars + 1)), -6, 6, 0.2);
-  const long long s = RawSum(b, planted);
+  const long long s = TermSum(b.terms, planted);
   const int against = Chance(rng, 0.2) ? Uniform(rng, 1, 2) : 0;
   switch (b.type) {
     case PBType::GE: b.goal = s - Uniform(rng, 0, 3) + against; break;
@@ -86,7 +90,7 @@ Problem RandomEqualityObjective(std::mt19937& rng) {
   PBBlock& objective = p.blocks[p.ObjectiveBlock()];
   objective.type = PBType::E;
   const Assignment a = RandomAssignment(rng, p.numVars);
-  objective.goal = RawSum(objective, a) + (Chance(rng, 0.15) ? 1 : 0);
+  objective.goal = TermSum(objective.terms, a) + (Chance(rng, 0.15) ? 1 : 0);
   return p;
 }
 
@@ -116,58 +120,12 @@ const OptOptionSet kOptionSets[] = {
     {"VsidsBinarySearchFlipping", {"-D", "1", "-H", "-C", "-B", "5", "-s", "-w"}, 214000},
 };
 
-// Runs one problem and returns a failure description, or "" when the answer is
-// right. A time-out is right only when the options may cycle (timedOut is then
-// set) and the value found so far is a real one, no better than the optimum.
+// Runs one problem and returns what is wrong with its answer, or "" when it
+// is right (see JudgeOptimisation).
 std::string CheckOptimisation(const Problem& p, const std::string& cnf, const std::vector<std::string>& args,
                               bool runChecker, RunResult& r, bool& timedOut) {
   r = draxen_test::RunDraxen(args, 30);
-  const Answer a = ParseAnswer(r, p.numVars);
-  const Exhaustive truth = EvaluateAll(p);
-  const PBBlock& objective = p.blocks[p.ObjectiveBlock()];
-  const bool maximise = objective.objective == ObjectiveKind::Max;
-  timedOut = false;
-  if (!a.problem.empty() || a.verdict == Verdict::Error)
-    return "no answer (" + a.problem + "; a run killed after 30 s may loop forever)";
-  for (std::size_t k = 0; k < a.assignments.size(); ++k)
-    if (std::string v = FirstViolation(p, a.assignments[k]); !v.empty())
-      return "printed solution " + std::to_string(k + 1) + " leaves " + v;
-  if (a.verdict == Verdict::Res || a.incomplete) {
-    if (!MayCycle(args)) return "time-out on a tiny problem";
-    timedOut = true;
-    if (!a.optimumLine) return "";
-    if (!truth.Satisfiable()) return "a value reported for a problem without solutions";
-    if (maximise ? a.optimum > truth.maxValue : a.optimum < truth.minValue)
-      return "the value " + std::to_string(a.optimum) + " found before the time-out beats the optimum";
-    return "";
-  }
-  if (!truth.Satisfiable()) {
-    if (a.early) return "";
-    if (a.noOptimal && !a.optimumLine) return "";
-    return "the problem has no solution, but the run reports an optimum";
-  }
-  if (a.early) return "unsatisfiability proved before the report, but the problem has solutions";
-  if (!a.optimumLine) return "no optimum reported, but the problem has solutions";
-  const long long want = maximise ? truth.maxValue : truth.minValue;
-  if (a.optimum != want)
-    return "reported optimum " + std::to_string(a.optimum) + ", exhaustive optimum " + std::to_string(want);
-  if (a.assignments.empty()) return "no solution printed under -a";
-  const long long last = NormalisedValue(objective, a.assignments.back(), p.numVars);
-  if (last != a.optimum)
-    return "the last printed solution has value " + std::to_string(last) + ", not the reported " +
-           std::to_string(a.optimum);
-  if (runChecker) {
-    const RunResult c = RunChecker(cnf, r.out);
-    if (c.status != 0 || !Contains(c.out, "Objective value: " + std::to_string(a.optimum) + "\n"))
-      return "draxen-check disagrees: status " + std::to_string(c.status) + "\n" + c.out + c.err;
-  }
-  return "";
-}
-
-std::string FailureReport(const std::string& failure, const std::vector<std::string>& args, const std::string& cnf,
-                          const RunResult& r) {
-  return failure + "\ncommand: " + CommandLine(args) + "\nfile " + cnf + ":\n" + ReadFileText(cnf) + "file " + cnf +
-         ".pb:\n" + ReadFileText(cnf + ".pb") + "output:\n" + r.out;
+  return JudgeOptimisation(p, cnf, args, r, ParseAnswer(r, p.numVars), runChecker, timedOut);
 }
 
 class RandomOptimisationTest : public ::testing::TestWithParam<OptOptionSet> {};
@@ -190,8 +148,7 @@ TEST_P(RandomOptimisationTest, ReportsTheExhaustiveOptimum) {
     cycled += timedOut ? 1 : 0;
     if (!failure.empty()) {
       ++failures;
-      scratch.Keep();
-      ADD_FAILURE() << FailureReport(failure, args, cnf, r);
+      ReportWrongRun(failure, args, p, cnf, r, scratch);
     }
   }
   EXPECT_LE(cycled, count / 10) << "too many runs without an answer";
@@ -229,8 +186,7 @@ TEST(RandomOptimisationPiList, ReportsTheExhaustiveOptimum) {
       const std::string failure = CheckOptimisation(p, cnf, args, i < 2, r, timedOut);
       if (!failure.empty()) {
         ++failures;
-        scratch.Keep();
-        ADD_FAILURE() << FailureReport(failure, args, cnf, r) << "file " << cnf << ".pi:\n" << pi;
+        ReportWrongRun(failure + "\nfile " + cnf + ".pi:\n" + pi, args, p, cnf, r, scratch);
       }
     }
   }
@@ -257,8 +213,7 @@ TEST(RandomOptimisationEquality, ReportsTheCommonValue) {
       const std::string failure = CheckOptimisation(p, cnf, args, i < 2, r, timedOut);
       if (!failure.empty()) {
         ++failures;
-        scratch.Keep();
-        ADD_FAILURE() << FailureReport(failure, args, cnf, r);
+        ReportWrongRun(failure, args, p, cnf, r, scratch);
       }
     }
   }

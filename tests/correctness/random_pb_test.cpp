@@ -5,10 +5,14 @@
 // and every PB block as written in the file.
 #include <gtest/gtest.h>
 
-#include "correctness/Correctness.h"
+#include <algorithm>
+
+#include "support/Oracle.h"
 
 namespace draxen_correctness {
 namespace {
+
+using namespace draxen_oracle;
 
 // A random clause, mostly of 2 or 3 literals, that the planted assignment
 // satisfies with probability `keep`.
@@ -30,7 +34,7 @@ PBBlock PlantedBlock(std::mt19937& rng, int numVars, Assignment planted) {
   const int count = Uniform(rng, 1, std::min(8, numVars + 2));
   const bool large = Chance(rng, 0.3);
   b.terms = RandomTerms(rng, numVars, count, large ? -20 : -6, large ? 20 : 6, 0.25);
-  const long long s = RawSum(b, planted);
+  const long long s = TermSum(b.terms, planted);
   const int slack = Uniform(rng, 0, 3);
   const int against = Chance(rng, 0.25) ? Uniform(rng, 1, 3) : 0;
   switch (b.type) {

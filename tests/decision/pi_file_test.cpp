@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "correctness/Correctness.h"
 #include "decision/Decision.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "support/TestSupport.h"
+#include "support/Oracle.h"
 
 using namespace draxen_test;
 
@@ -188,7 +188,7 @@ TEST_F(PiFile, ProgramWarnsAboutADroppedLineOnStandardErrorOnly) {
 // answer is judged by exhaustive search; SAT assignments and optima also by
 // draxen-check.
 TEST_F(PiFile, ProgramCompletesAnIncompleteList) {
-  namespace dc = draxen_correctness;
+  namespace dc = draxen_oracle;
   // (1 2) (1 -2) (-1 2) (-1 -2) (-3 1 2): unsatisfiable, but once 3 is decided
   // no clause is falsified yet.
   dc::Problem unsat;

@@ -3,7 +3,9 @@
 // scale and offset, and bad input is refused with its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "opb/OpbTestSupport.h"
 
@@ -12,16 +14,16 @@ using namespace opb_test;
 namespace {
 
 // Converts text with the given flags; the run must succeed.
-Pair ConvertText(const ScratchDir& dir, const std::string& text, const std::vector<std::string>& flags) {
-  const std::string opb = dir.File("in.opb");
+Pair ConvertText(const Scratch& dir, const std::string& text, const std::vector<std::string>& flags) {
+  const std::string opb = dir.Path("in.opb");
   draxen_test::WriteFile(opb, text);
   std::vector<std::string> args = {"convert"};
   args.insert(args.end(), flags.begin(), flags.end());
   args.push_back(opb);
-  args.push_back(dir.File("out.cnf"));
+  args.push_back(dir.Path("out.cnf"));
   const RunResult r = RunOpb(args);
   EXPECT_EQ(r.status, 0) << r.err;
-  return ReadPair(dir.File("out.cnf"));
+  return ReadPair(dir.Path("out.cnf"));
 }
 
 }  // namespace
@@ -36,60 +38,59 @@ TEST(OpbConvert, PairHasTheSolutionsAndObjectiveOfTheOpbFile) {
   const std::vector<std::vector<std::string>> flagSets = {{}, {"--max"}, {"--all-pb"}, {"--max", "--all-pb"}};
   int clausesSeen = 0, blocksSeen = 0;
   for (int round = 0; round < 100; ++round) {
-    const Instance inst = RandomInstance(rng);
-    const std::string text = ToOpb(inst, rng);
+    const OpbInstance inst = RandomOpbInstance(rng);
+    const std::string text = OpbText(inst, rng);
     const std::vector<std::string>& flags = flagSets[static_cast<std::size_t>(round) % flagSets.size()];
     const bool asMax = std::find(flags.begin(), flags.end(), "--max") != flags.end();
     const bool allPB = std::find(flags.begin(), flags.end(), "--all-pb") != flags.end();
-    ScratchDir dir;
+    Scratch dir;
     const Pair pair = ConvertText(dir, text, flags);
     SCOPED_TRACE("round " + std::to_string(round) + "\n" + text);
 
-    ASSERT_EQ(pair.numVars, inst.n);
+    ASSERT_EQ(pair.numVars, inst.constraints.numVars);
     ASSERT_EQ(pair.declaredClauses, static_cast<int>(pair.clauses.size()));
-    std::size_t spelledClauses = 0;
-    for (const Cons& c : inst.constraints) spelledClauses += c.spelledClause ? 1 : 0;
     if (allPB) {
       EXPECT_TRUE(pair.clauses.empty());
     } else {
-      EXPECT_GE(pair.clauses.size(), spelledClauses);  // every spelling is recognised
+      EXPECT_GE(pair.clauses.size(), inst.spelledClauses);  // every spelling is recognised
     }
     clausesSeen += static_cast<int>(pair.clauses.size());
     ASSERT_TRUE(pair.haveOffset && pair.haveScale);
 
-    const Block* objective = nullptr;
+    const PBBlock* objective = nullptr;
     std::size_t firstConstraint = 0;
     if (inst.hasObjective) {
       ASSERT_FALSE(pair.blocks.empty());
       objective = &pair.blocks[0];
       firstConstraint = 1;
       const bool maxBlock = inst.maximise || asMax;
-      EXPECT_EQ(objective->objective, maxBlock ? "MAX" : "MIN");
-      EXPECT_EQ(objective->type, maxBlock ? "GE" : "SE");
+      EXPECT_EQ(objective->objective, maxBlock ? ObjectiveKind::Max : ObjectiveKind::Min);
+      EXPECT_EQ(objective->type, maxBlock ? PBType::GE : PBType::SE);
       EXPECT_EQ(pair.scale, inst.maximise || !asMax ? 1 : -1);
     } else {
       EXPECT_EQ(pair.offset, 0);
     }
     for (std::size_t k = firstConstraint; k < pair.blocks.size(); ++k) {
-      EXPECT_TRUE(pair.blocks[k].objective.empty());
+      EXPECT_EQ(pair.blocks[k].objective, ObjectiveKind::None);
       for (const Term& t : pair.blocks[k].terms) EXPECT_NE(t.coef, 0);  // the solver refuses zero coefficients
     }
     blocksSeen += static_cast<int>(pair.blocks.size() - firstConstraint);
 
-    std::int64_t minRaw = std::numeric_limits<std::int64_t>::max();
+    long long minRaw = std::numeric_limits<long long>::max();
     if (objective != nullptr)
-      for (unsigned mask = 0; mask < (1u << inst.n); ++mask) minRaw = std::min(minRaw, SumOf(objective->terms, mask));
-    for (unsigned mask = 0; mask < (1u << inst.n); ++mask) {
+      for (Assignment mask = 0; mask < (1u << inst.constraints.numVars); ++mask)
+        minRaw = std::min(minRaw, TermSum(objective->terms, mask));
+    for (Assignment mask = 0; mask < (1u << inst.constraints.numVars); ++mask) {
       bool pairFeasible = true;
-      for (const auto& clause : pair.clauses) pairFeasible = pairFeasible && ClauseTrue(clause, mask);
+      for (const auto& clause : pair.clauses) pairFeasible = pairFeasible && ClauseSatisfied(clause, mask);
       for (std::size_t k = firstConstraint; k < pair.blocks.size(); ++k)
-        pairFeasible = pairFeasible && BlockTrue(pair.blocks[k], mask);
-      ASSERT_EQ(pairFeasible, Feasible(inst, mask)) << "assignment mask " << mask;
+        pairFeasible = pairFeasible && BlockSatisfied(pair.blocks[k], mask);
+      ASSERT_EQ(pairFeasible, Satisfies(inst.constraints, mask)) << "assignment mask " << mask;
       if (objective == nullptr) continue;
       // The objective's own goal never excludes an assignment.
-      ASSERT_TRUE(BlockTrue(*objective, mask)) << "objective goal, mask " << mask;
-      const std::int64_t trueSum = SumOf(objective->terms, mask) - minRaw;
-      ASSERT_EQ(pair.scale * trueSum + pair.offset, SumOf(inst.objective, mask)) << "mask " << mask;
+      ASSERT_TRUE(BlockSatisfied(*objective, mask)) << "objective goal, mask " << mask;
+      const long long trueSum = TermSum(objective->terms, mask) - minRaw;
+      ASSERT_EQ(pair.scale * trueSum + pair.offset, TermSum(inst.objective, mask)) << "mask " << mask;
     }
   }
   // The random mix really exercised both destinations.
@@ -104,28 +105,28 @@ TEST(OpbConvert, ObjectiveBlockAndValueMapping) {
     const char* name;
     const char* objective;
     std::vector<std::string> flags;
-    const char* kind;
+    ObjectiveKind kind;
     std::int64_t goal;
     int scale;
     std::int64_t offset;
   };
   const std::vector<Case> cases = {
       // Goal = sum of the positive coefficients; offset = sum of the negative ones.
-      {"min", "min: +3 x1 -2 x2 +4 ~x3 ;", {}, "MIN", 7, 1, -2},
-      {"min all positive", "min: +5 x1 +1 ~x2 ;", {}, "MIN", 6, 1, 0},
+      {"min", "min: +3 x1 -2 x2 +4 ~x3 ;", {}, ObjectiveKind::Min, 7, 1, -2},
+      {"min all positive", "min: +5 x1 +1 ~x2 ;", {}, ObjectiveKind::Min, 6, 1, 0},
       // -5 x1 moves to 5 ~x1 (goal +5), merging with 2 x1 leaves 3 ~x1 (goal -2).
-      {"min repeated variable", "min: +2 x1 -5 x1 +1 x2 ;", {}, "MIN", 3, 1, -3},
+      {"min repeated variable", "min: +2 x1 -5 x1 +1 x2 ;", {}, ObjectiveKind::Min, 3, 1, -3},
       // MAX of g with the goal that normalises to 0: goal = offset = sum of the negative coefficients.
-      {"max", "max: +3 x1 -2 x2 -4 ~x3 ;", {}, "MAX", -6, 1, -6},
-      {"max all positive", "max: +1 x1 +7 x2 ;", {}, "MAX", 0, 1, 0},
+      {"max", "max: +3 x1 -2 x2 -4 ~x3 ;", {}, ObjectiveKind::Max, -6, 1, -6},
+      {"max all positive", "max: +1 x1 +7 x2 ;", {}, ObjectiveKind::Max, 0, 1, 0},
       // min f written as MAX of -f: value = -trueSum + (sum of f's positive coefficients).
-      {"min as max", "min: +3 x1 -2 x2 +4 ~x3 ;", {"--max"}, "MAX", -7, -1, 7},
-      {"max with --max", "max: +3 x1 -2 x2 ;", {"--max"}, "MAX", -2, 1, -2},
-      {"empty min", "min: ;", {}, "MIN", 0, 1, 0},
+      {"min as max", "min: +3 x1 -2 x2 +4 ~x3 ;", {"--max"}, ObjectiveKind::Max, -7, -1, 7},
+      {"max with --max", "max: +3 x1 -2 x2 ;", {"--max"}, ObjectiveKind::Max, -2, 1, -2},
+      {"empty min", "min: ;", {}, ObjectiveKind::Min, 0, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
+    Scratch dir;
     const Pair pair = ConvertText(dir, std::string("* #variable= 3 #constraint= 0\n") + c.objective + "\n", c.flags);
     ASSERT_EQ(pair.blocks.size(), 1u);
     EXPECT_EQ(pair.blocks[0].objective, c.kind);
@@ -138,7 +139,7 @@ TEST(OpbConvert, ObjectiveBlockAndValueMapping) {
 // Clauses go to the CNF file however they are spelt; other constraints keep
 // their terms, relation and right-hand side as written.
 TEST(OpbConvert, ClausesToCnfOtherConstraintsAsWritten) {
-  ScratchDir dir;
+  Scratch dir;
   const Pair pair = ConvertText(dir,
                                 "* #variable= 4 #constraint= 6\n"
                                 "+1 x1 +1 ~x2 >= 1 ;\n"
@@ -151,10 +152,10 @@ TEST(OpbConvert, ClausesToCnfOtherConstraintsAsWritten) {
   const std::vector<std::vector<int>> clauses = {{1, -2}, {3, -4}, {1, 2}};
   EXPECT_EQ(pair.clauses, clauses);
   ASSERT_EQ(pair.blocks.size(), 3u);
-  EXPECT_EQ(pair.blocks[0].type, "GE");
+  EXPECT_EQ(pair.blocks[0].type, PBType::GE);
   EXPECT_EQ(pair.blocks[0].goal, 2);
   EXPECT_EQ(pair.blocks[1].terms.size(), 2u);  // a repeated variable stays for the solver to merge
-  EXPECT_EQ(pair.blocks[2].type, "E");
+  EXPECT_EQ(pair.blocks[2].type, PBType::E);
 }
 
 // Bad input: "Error: <file>:<line>: ...", status 1, and no output files.
@@ -199,16 +200,16 @@ TEST(OpbConvert, BadInputIsRefusedWithItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    const std::string opb = dir.File("bad.opb");
+    Scratch dir;
+    const std::string opb = dir.Path("bad.opb");
     draxen_test::WriteFile(opb, h + c.text);
-    const RunResult r = RunOpb({"convert", opb, dir.File("out.cnf")});
+    const RunResult r = RunOpb({"convert", opb, dir.Path("out.cnf")});
     EXPECT_EQ(r.status, 1);
     const std::string prefix = "Error: " + opb + ":" + std::to_string(c.line) + ": ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out.cnf")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out.cnf.pb")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.cnf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.cnf.pb")));
   }
 }
 
@@ -229,10 +230,10 @@ TEST(OpbConvert, HeaderProblems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    const std::string opb = dir.File("bad.opb");
+    Scratch dir;
+    const std::string opb = dir.Path("bad.opb");
     draxen_test::WriteFile(opb, c.text);
-    const RunResult r = RunOpb({"convert", opb, dir.File("out.cnf")});
+    const RunResult r = RunOpb({"convert", opb, dir.Path("out.cnf")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Error: " + opb + ":" + std::to_string(c.line) + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -240,18 +241,18 @@ TEST(OpbConvert, HeaderProblems) {
 }
 
 TEST(OpbConvert, UsageErrors) {
-  ScratchDir dir;
-  const std::string opb = dir.File("in.opb");
+  Scratch dir;
+  const std::string opb = dir.Path("in.opb");
   draxen_test::WriteFile(opb, "* #variable= 1 #constraint= 0\n");
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"convert"}, {"convert", opb}, {"convert", "--bogus", opb, dir.File("o.cnf")}, {"transmute", opb},
+      {}, {"convert"}, {"convert", opb}, {"convert", "--bogus", opb, dir.Path("o.cnf")}, {"transmute", opb},
   };
   for (const auto& args : cases) {
     const RunResult r = RunOpb(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("usage: draxen-opb"), std::string::npos) << r.err;
   }
-  const RunResult missing = RunOpb({"convert", dir.File("none.opb"), dir.File("o.cnf")});
+  const RunResult missing = RunOpb({"convert", dir.Path("none.opb"), dir.Path("o.cnf")});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err.rfind("Error: cannot open " + dir.File("none.opb"), 0), 0u) << missing.err;
+  EXPECT_EQ(missing.err.rfind("Error: cannot open " + dir.Path("none.opb"), 0), 0u) << missing.err;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "opb/OpbTestSupport.h"
@@ -15,20 +16,6 @@
 using namespace opb_test;
 
 namespace {
-
-std::int64_t OptimalSolnLine(const std::string& out, bool& found) {
-  const std::string key = "Optimal Soln  : ";
-  const std::size_t at = out.find(key);
-  found = at != std::string::npos;
-  return found ? std::stoll(out.substr(at + key.size())) : 0;
-}
-
-bool RefutedBeforeReport(const std::string& out) {
-  return out.find("Conflict on var.. ") != std::string::npos ||
-         out.find("CONFLICT... by Initial Unit Lits..") != std::string::npos ||
-         out.find("UNS Instance. PB infeasible..") != std::string::npos ||
-         out.find("Empty clause in the input.. UNS instance .. exit") != std::string::npos;
-}
 
 // Sets TMPDIR for the programs started by the test, restores it afterwards.
 class TmpDirSetting {
@@ -64,14 +51,16 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
   const std::vector<std::vector<std::string>> optionSets = {{}, {"-D", "1"}, {"-H"}, {"-S", "3", "-e", "5"}};
   int outcomes[3] = {0, 0, 0};  // unsatisfiable, satisfiable, optimum
   for (int round = 0; round < 45; ++round) {
-    const Instance inst = RandomInstance(rng);
-    const std::string text = ToOpb(inst, rng);
-    const BruteForce expected = Solve(inst);
+    const OpbInstance inst = RandomOpbInstance(rng);
+    const std::string text = OpbText(inst, rng);
+    const int n = inst.constraints.numVars;
+    const Exhaustive truth = EvaluateAll(inst.constraints, inst.objective);
+    const long long optimum = truth.Best(inst.maximise);
     const auto& flags = flagSets[static_cast<std::size_t>(round) % flagSets.size()];
     const auto& options = optionSets[static_cast<std::size_t>(round / 3) % optionSets.size()];
     SCOPED_TRACE("round " + std::to_string(round) + "\n" + text);
-    ScratchDir dir;
-    const std::string opb = dir.File("in.opb");
+    Scratch dir;
+    const std::string opb = dir.Path("in.opb");
     draxen_test::WriteFile(opb, text);
 
     std::vector<std::string> args = {"solve"};
@@ -79,9 +68,9 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
     args.push_back(opb);
     args.insert(args.end(), options.begin(), options.end());
     const RunResult r = RunOpb(args);
-    const Answer a = ParseAnswer(r.out);
+    const OpbAnswer a = ParseOpbAnswer(r.out);
     EXPECT_TRUE(a.otherLines.empty()) << r.out;
-    if (!expected.feasible) {
+    if (!truth.Satisfiable()) {
       ++outcomes[0];
       EXPECT_EQ(r.status, 20) << r.out << r.err;
       EXPECT_EQ(a.status, "UNSATISFIABLE");
@@ -91,19 +80,19 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
       ++outcomes[1];
       EXPECT_EQ(r.status, 10) << r.out << r.err;
       EXPECT_EQ(a.status, "SATISFIABLE");
-      EXPECT_TRUE(Feasible(inst, MaskOf(a, inst.n)));
+      EXPECT_TRUE(Satisfies(inst.constraints, MaskOf(a, n)));
       EXPECT_TRUE(a.objectives.empty());
     } else {
       ++outcomes[2];
       EXPECT_EQ(r.status, 30) << r.out << r.err;
       EXPECT_EQ(a.status, "OPTIMUM FOUND");
       ASSERT_FALSE(a.objectives.empty()) << r.out;
-      EXPECT_EQ(a.objectives.back(), expected.optimum);
+      EXPECT_EQ(a.objectives.back(), optimum);
       for (std::size_t k = 1; k < a.objectives.size(); ++k)
         EXPECT_TRUE(inst.maximise ? a.objectives[k] > a.objectives[k - 1] : a.objectives[k] < a.objectives[k - 1]);
-      const unsigned mask = MaskOf(a, inst.n);
-      EXPECT_TRUE(Feasible(inst, mask));
-      EXPECT_EQ(SumOf(inst.objective, mask), expected.optimum);
+      const Assignment mask = MaskOf(a, n);
+      EXPECT_TRUE(Satisfies(inst.constraints, mask));
+      EXPECT_EQ(TermSum(inst.objective, mask), optimum);
     }
 
     // The other side: draxen on the converted pair, its normalised optimum
@@ -111,24 +100,23 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
     std::vector<std::string> convertArgs = {"convert"};
     convertArgs.insert(convertArgs.end(), flags.begin(), flags.end());
     convertArgs.push_back(opb);
-    convertArgs.push_back(dir.File("pair.cnf"));
+    convertArgs.push_back(dir.Path("pair.cnf"));
     ASSERT_EQ(RunOpb(convertArgs).status, 0);
-    const Pair pair = ReadPair(dir.File("pair.cnf"));
-    std::vector<std::string> draxenArgs = {"-f", dir.File("pair.cnf")};
+    const Pair pair = ReadPair(dir.Path("pair.cnf"));
+    std::vector<std::string> draxenArgs = {"-f", dir.Path("pair.cnf")};
     if (inst.hasObjective) draxenArgs.push_back("-I");
     draxenArgs.insert(draxenArgs.end(), options.begin(), options.end());
     const RunResult d = draxen_test::RunDraxen(draxenArgs);
-    EXPECT_EQ(d.status, 1);
-    bool haveOptimum = false;
-    const std::int64_t normalised = OptimalSolnLine(d.out, haveOptimum);
-    if (!expected.feasible) {
-      EXPECT_TRUE(RefutedBeforeReport(d.out) || d.out.find("Result is     : UNS\n") != std::string::npos) << d.out;
-      EXPECT_FALSE(haveOptimum) << d.out;
+    const Answer da = ParseAnswer(d, n);
+    EXPECT_EQ(da.problem, "") << d.out << d.err;  // also: exit status 1
+    if (!truth.Satisfiable()) {
+      EXPECT_EQ(da.verdict, Verdict::Uns) << d.out;  // by the report or a refutation before it
+      EXPECT_FALSE(da.optimumLine) << d.out;
     } else if (!inst.hasObjective) {
-      EXPECT_NE(d.out.find("Result is     : SAT\n"), std::string::npos) << d.out;
+      EXPECT_EQ(da.verdict, Verdict::Sat) << d.out;
     } else {
-      ASSERT_TRUE(haveOptimum) << d.out;
-      EXPECT_EQ(pair.scale * normalised + pair.offset, expected.optimum) << d.out;
+      ASSERT_TRUE(da.optimumLine) << d.out;
+      EXPECT_EQ(pair.scale * da.optimum + pair.offset, optimum) << d.out;
     }
   }
   for (int count : outcomes) EXPECT_GE(count, 5);
@@ -139,10 +127,10 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
 class FakeSolver : public ::testing::Test {
  protected:
   void SetUp() override {
-    tool_ = dir_.File("draxen-opb");
+    tool_ = dir_.Path("draxen-opb");
     std::filesystem::copy_file(OpbTool(), tool_);
     chmod(tool_.c_str(), 0755);
-    const std::string script = dir_.File("draxen");
+    const std::string script = dir_.Path("draxen");
     draxen_test::WriteFile(script,
                            "#!/bin/sh\n"
                            "d=$(dirname \"$0\")\n"
@@ -154,17 +142,17 @@ class FakeSolver : public ::testing::Test {
     chmod(script.c_str(), 0755);
     // min: 2 x1 - 3 x2 + ~x3 (normalised: 2 x1 + 3 ~x2 + ~x3, offset -3),
     // subject to the clause x1 + x2 >= 1 of line 3.
-    withObjective_ = dir_.File("opt.opb");
+    withObjective_ = dir_.Path("opt.opb");
     draxen_test::WriteFile(withObjective_,
                            "* #variable= 3 #constraint= 1\nmin: +2 x1 -3 x2 +1 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n");
-    decision_ = dir_.File("dec.opb");
+    decision_ = dir_.Path("dec.opb");
     draxen_test::WriteFile(decision_, "* #variable= 3 #constraint= 1\n* no objective\n+1 x1 +1 x2 >= 1 ;\n");
   }
 
   RunResult Run(const std::string& opb, const std::string& canned, const std::string& err = "",
                 const std::vector<std::string>& options = {}) {
-    draxen_test::WriteFile(dir_.File("canned"), canned);
-    if (!err.empty()) draxen_test::WriteFile(dir_.File("stderr"), err);
+    draxen_test::WriteFile(dir_.Path("canned"), canned);
+    if (!err.empty()) draxen_test::WriteFile(dir_.Path("stderr"), err);
     std::vector<std::string> args = {"solve", opb};
     args.insert(args.end(), options.begin(), options.end());
     return RunProgram(tool_, args, 30);
@@ -172,13 +160,13 @@ class FakeSolver : public ::testing::Test {
 
   std::vector<std::string> RecordedArgs() {
     std::vector<std::string> lines;
-    std::istringstream in(ReadText(dir_.File("args")));
+    std::istringstream in(ReadFileText(dir_.Path("args")));
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
   }
 
-  ScratchDir dir_;
+  Scratch dir_;
   std::string tool_, withObjective_, decision_;
 };
 
@@ -438,9 +426,9 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(dir_.File("stderr"));
+    std::filesystem::remove(dir_.Path("stderr"));
     const RunResult r = Run(c.objective ? withObjective_ : decision_, c.out, c.err);
-    const Answer a = ParseAnswer(r.out);
+    const OpbAnswer a = ParseOpbAnswer(r.out);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_EQ(a.objectives, c.o) << r.out;
     if (c.s == nullptr) {
@@ -463,7 +451,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
 // -a (given already) ; -f, -c and -v are refused.
 TEST_F(FakeSolver, SolverArguments) {
   const std::string canned = kA2 + "\nOptimal Soln  : 0\n" + kReport + "Result is     : SAT\n";
-  const std::string tmp = dir_.File("tmp");
+  const std::string tmp = dir_.Path("tmp");
   std::filesystem::create_directory(tmp);
   TmpDirSetting setting(tmp);
 
@@ -485,28 +473,28 @@ TEST_F(FakeSolver, SolverArguments) {
 
   for (const char* refused : {"-f", "-c", "-v", "--max"}) {
     SCOPED_TRACE(refused);
-    std::filesystem::remove(dir_.File("args"));
+    std::filesystem::remove(dir_.Path("args"));
     r = Run(withObjective_, canned, "", {refused});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(refused), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));  // the solver never ran
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("args")));  // the solver never ran
   }
   // Bad input stops before the solver runs.
-  const std::string bad = dir_.File("bad.opb");
+  const std::string bad = dir_.Path("bad.opb");
   draxen_test::WriteFile(bad, "* #variable= 2 #constraint= 1\n+1 x1 x2 >= 1 ;\n");
   r = Run(bad, canned);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error: " + bad + ":2: product term", 0), 0u) << r.err;
   EXPECT_TRUE(r.out.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("args")));
 }
 
 // The solver's own status for a file it cannot open (2) is no answer either.
 TEST_F(FakeSolver, SolverThatCannotOpenItsInputIsAnError) {
-  draxen_test::WriteFile(dir_.File("after"), "exit 2\n");
+  draxen_test::WriteFile(dir_.Path("after"), "exit 2\n");
   const RunResult r = Run(decision_, "Error opening file @CNF@\n");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(ParseAnswer(r.out).status.empty()) << r.out;
+  EXPECT_TRUE(ParseOpbAnswer(r.out).status.empty()) << r.out;
   EXPECT_NE(r.err.find("Error: the solver ended without an answer (exit status 2); its last line: Error opening file "),
             std::string::npos)
       << r.err;
@@ -515,38 +503,38 @@ TEST_F(FakeSolver, SolverThatCannotOpenItsInputIsAnError) {
 // SIGTERM to draxen-opb while the solver runs: the solver is stopped and the
 // best solution so far is the answer, as on a time-out.
 TEST_F(FakeSolver, InterruptionGivesTheBestSolutionSoFar) {
-  draxen_test::WriteFile(dir_.File("after"), "kill -TERM $PPID\nexec sleep 20\n");
+  draxen_test::WriteFile(dir_.Path("after"), "kill -TERM $PPID\nexec sleep 20\n");
   const auto start = std::chrono::steady_clock::now();
   RunResult r = Run(withObjective_, kA3 + kA1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(r.status, 10) << r.out << r.err;
-  const Answer a = ParseAnswer(r.out);
+  const OpbAnswer a = ParseOpbAnswer(r.out);
   EXPECT_EQ(a.status, "SATISFIABLE");
   EXPECT_EQ(a.objectives, (std::vector<std::int64_t>{3, -1}));
   EXPECT_NE(r.out.find("v x1 x2 x3\n"), std::string::npos);
 
   r = Run(withObjective_, "");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(ParseAnswer(r.out).status, "UNKNOWN");
+  EXPECT_EQ(ParseOpbAnswer(r.out).status, "UNKNOWN");
 }
 
 // A temporary directory whose name a shell would mangle: the real solver
 // still runs on the right file, nothing is executed, nothing is left.
 TEST(OpbSolve, TemporaryFilesNeedNoShell) {
-  ScratchDir dir;
-  const std::string tmp = dir.File("it's a \"dir\" $(touch pwned); `touch pwned2` & | *");
+  Scratch dir;
+  const std::string tmp = dir.Path("it's a \"dir\" $(touch pwned); `touch pwned2` & | *");
   std::filesystem::create_directory(tmp);
-  const std::string opb = dir.File("my problem;$(touch pwned3).opb");
+  const std::string opb = dir.Path("my problem;$(touch pwned3).opb");
   draxen_test::WriteFile(opb, "* #variable= 2 #constraint= 1\nmax: +1 x1 +1 x2 ;\n+1 x1 +1 x2 <= 1 ;\n");
   {
     TmpDirSetting setting(tmp);
     const RunResult r = RunOpb({"solve", opb});
     EXPECT_EQ(r.status, 30) << r.out << r.err;
-    EXPECT_EQ(ParseAnswer(r.out).objectives.back(), 1);
+    EXPECT_EQ(ParseOpbAnswer(r.out).objectives.back(), 1);
   }
   EXPECT_TRUE(IsEmptyDir(tmp));
   for (const char* name : {"pwned", "pwned2", "pwned3"}) {
-    EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path(name)));
     EXPECT_FALSE(std::filesystem::exists(name));
   }
 }
@@ -578,7 +566,7 @@ TEST(OpbSolve, BenchInstancesGiveTheManifestAnswers) {
     ASSERT_TRUE(rows.count(path));
     const std::vector<std::string>& row = rows[path];  // path family kind expected optimum ...
     const RunResult r = RunOpb({"solve", bench + "/" + path.substr(0, path.size() - 4) + ".opb", "-t", "20"});
-    const Answer a = ParseAnswer(r.out);
+    const OpbAnswer a = ParseOpbAnswer(r.out);
     if (row[3] == "OPT") {
       EXPECT_EQ(r.status, 30) << r.err;
       ASSERT_FALSE(a.objectives.empty());
