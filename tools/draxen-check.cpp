@@ -39,7 +39,9 @@ const char kUsage[] =
     "\n"
     "A PB block \"# PBType : GE|SE|E\", \"# PBGoal : k\", \"# NumCoef : N\" and N term\n"
     "lines \"v<literal> c<coef>\" is checked as written: the sum of the\n"
-    "coefficients of the true term literals must be >= k, <= k or = k.\n"
+    "coefficients of the true term literals must be >= k, <= k or = k. A goal or\n"
+    "count that is not one whole integer, or a term line outside the N counted\n"
+    "ones, is malformed input.\n"
     "\n"
     "Exit status:\n"
     "  0  every clause and PB constraint is satisfied\n"
@@ -60,13 +62,26 @@ constexpr int kExitBadInput = 2;
 
 const char kAssignmentHeader[] = "Variable Assignments Satisfying CNF Formula: ";
 
+// A line by which draxen answers UNS: its report ("Result is     : UNS"), its
+// summary line under -E ("E <file> UNS ..."), or one of the refutations it
+// prints instead of a report (progress marks may come first).
+bool AnswersUns(const std::string& line) {
+  if (IsRefutation(line)) return true;
+  if (line.find("Result is     : UNS") != std::string::npos) return true;
+  if (line.compare(0, 2, "E ") != 0) return false;
+  const std::vector<std::string> fields = SplitTokens(line);
+  return fields.size() >= 3 && fields[0] == "E" && fields[2] == "UNS";
+}
+
 // Value per variable (1 true, -1 false) from the last assignment block.
 Values ReadAssignment(const std::string& path, int numVars) {
   LineSource in(path);
   std::string line, values;
   long headerLine = 0;  // line of the last header
   bool valuesRead = false;
+  bool uns = false;
   while (in.Next(line)) {
+    uns = uns || AnswersUns(line);
     if (line.compare(0, sizeof kAssignmentHeader - 1, kAssignmentHeader) == 0) {
       headerLine = in.Number();
       valuesRead = in.Next(values);
@@ -74,6 +89,8 @@ Values ReadAssignment(const std::string& path, int numVars) {
         BadInput(path, in.Number() - 1, "an assignment header without its line of values");
     }
   }
+  if (headerLine == 0 && uns)
+    BadInput(path, in.Number(), "no assignment found: the output answers UNS, and a UNS run prints none");
   if (headerLine == 0)
     BadInput(path, in.Number(),
              std::string("no assignment found (no line \"") + kAssignmentHeader +

@@ -138,7 +138,7 @@ def parse_assignment(out, n):
 
 
 def verdict(out):
-    if 'Conflict on var' in out or 'CONFLICT...' in out or 'UNS Instance' in out:
+    if 'Conflict on var' in out or 'CONFLICT...' in out or 'UNS Instance' in out or 'Empty clause in the input' in out:
         return 'UNS'
     m = re.search(r'Result is     : (SAT|UNS|RES)', out)
     return m.group(1) if m else 'ERROR'

@@ -54,8 +54,7 @@ bool Decision::DecideFixed() {
       break;
     }
   }
-  if (chosen == 0) {
-    if (RandomRestart == 0.0) return true;
+  if (chosen == 0 && RandomRestart != 0.0) {
     const int last = start < NumVars ? start : NumVars;
     for (int v = 1; v <= last; ++v) {
       if (eligible(v)) {
@@ -63,7 +62,13 @@ bool Decision::DecideFixed() {
         break;
       }
     }
-    if (chosen == 0) return true;
+  }
+  if (chosen == 0) {
+    // The start index stays: it belongs to the scan of the listed variables.
+    const int unlisted = UnlistedDecision();
+    if (unlisted == 0) return true;
+    Push(unlisted);
+    return false;
   }
   fixedStartVar = chosen;
   Push(Vars.VarPhase[chosen] == 1 ? chosen : -chosen);
@@ -78,8 +83,14 @@ bool Decision::DecideVsids() {
   } else {
     lit = BreakTie();
   }
-  if (lit == 0) return true;
-  if (RandomFlipping && (std::rand() & 1)) lit = -lit;
+  if (lit == 0) {
+    // The listed variables are exhausted; an unlisted decision keeps its
+    // VarPhase sign (no flip) but counts toward the decay schedule.
+    lit = UnlistedDecision();
+    if (lit == 0) return true;
+  } else if (RandomFlipping && (std::rand() & 1)) {
+    lit = -lit;
+  }
   if (decisionCount == nextDecayAt) {
     nextDecayAt = decisionCount + decayPeriod;
     decayPeriod += decayPeriodStep;

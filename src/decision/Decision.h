@@ -30,6 +30,12 @@ extern std::vector<bool> PiVars;  // variables listed in the .pi file (-v)
 // True when v is listed in the .pi file (false beyond the file's list).
 bool PiListed(int v);
 
+// The current assignment settles the formula, whatever the unassigned
+// variables become: every input clause has a true literal (or holds both
+// literals of a variable), every PB constraint holds, and under -I every
+// variable of the objective has a value.
+bool FormulaSettled();
+
 // Random index below n (n >= 1) from the C library's rand(); never n.
 int RandomIndex(int n);
 
@@ -42,6 +48,11 @@ class Decision {
   bool DecideVsids();
   int BreakTie();
   int RandomBucketLiteral();
+  // Under -v with every listed variable assigned: the lowest-numbered
+  // unassigned variable of the formula with its VarPhase sign, or 0 when
+  // nothing is left to decide (every variable of the formula has a value, or
+  // FormulaSettled).  Always 0 without -v.
+  int UnlistedDecision() const;
   void DecayScores();
   void BumpScore(int var, int8_t sign, int8_t delta);
   void AddLiteralScore(int lit, int8_t weight);

@@ -3,15 +3,29 @@
 //   # PI Num = N        header: the next N lines list variables
 //   pi V                one listed variable (V below N)
 //
+// A "pi" line naming a variable outside 0..N-1 lists nothing; a warning on
+// standard error names its file and line.
+//
 // PiVars holds bits only up to the largest listed variable, so a header that
 // claims a huge N costs nothing until variables are actually listed.
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "decision/Decision.h"
 #include "driver/Fatal.h"
 #include "state/LineReader.h"
 #include "state/Pattern.h"
+
+namespace {
+
+// One line on standard error for a line the reader drops.
+void WarnIgnored(const std::string& file, long line, const std::string& problem) {
+  std::cout.flush();
+  std::cerr << "draxen: warning: " << file << ":" << line << ": " << problem << "; line ignored\n";
+}
+
+}  // namespace
 
 void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
@@ -19,7 +33,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
   if (in == nullptr) {
     std::cout.flush();
     std::cerr << "Can't open file " << name << "\n";
-    FatalExit(1);
+    FatalExit(kExitCannotOpen);
   }
   FileCloser closer(in);
   LineReader reader(in);
@@ -43,7 +57,12 @@ void Decision::ReadPiFile(const std::string& inputName) {
         InputError(name, reader.LineNumber(), "variable number out of range in \"pi\" line");
       if (entry != PatternResult::Match) continue;
       const long long v = values.ints[0];
-      if (v < 0 || v >= n) continue;  // outside the header's range: not listed
+      if (v < 0 || v >= n) {  // outside the header's range: not listed
+        WarnIgnored(name, reader.LineNumber(),
+                    "variable " + std::to_string(v) +
+                        (v < 0 ? " is negative" : " is not below " + std::to_string(n)));
+        continue;
+      }
       if (PiVars.size() <= static_cast<std::size_t>(v)) PiVars.resize(static_cast<std::size_t>(v) + 1);
       PiVars[v] = true;
     }

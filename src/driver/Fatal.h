@@ -9,6 +9,12 @@ struct FatalExitException {
   int status;
 };
 
+// Exit statuses: 1 after every completed run and for every fatal error of a
+// run (usage, malformed input, unsatisfiability proved before the search);
+// 2 when an input file (CNF, ".pb" or ".pi") cannot be opened, so that a
+// caller can tell a missing file from a run.
+constexpr int kExitCannotOpen = 2;
+
 // Flushes standard output and standard error and ends the process with status.
 [[noreturn]] void FatalExit(int status);
 

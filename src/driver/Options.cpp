@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "driver/Fatal.h"
 
@@ -101,20 +103,91 @@ const char kUsage[] =
   FatalExit(1);
 }
 
-// strtol in base 10, clamped to the 32-bit range.
-int ToInt(const char* text) {
-  errno = 0;
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 const OptionSpec* Find(char letter) {
   if (letter == '\0') return nullptr;
   for (const OptionSpec& spec : kOptions)
     if (spec.letter == letter) return &spec;
   return nullptr;
+}
+
+// Warnings for arguments that the walk reads otherwise than they look: the
+// run goes on as before, standard output is unchanged, and standard error
+// says what was ignored and how to write it.
+void Warn(const char* arg, const std::string& what) {
+  std::cout.flush();
+  std::cerr << "draxen: warning: " << arg << ": " << what << "\n";
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Only the letter after the dash counts: "-t60" is -t, its value is the next
+// argument, and "-ca" is -c alone.
+void WarnLongOption(const char* arg, const OptionSpec& spec) {
+  const std::string rest = arg + 2;
+  const std::string option = std::string("-") + spec.letter;
+  std::string suggestion;
+  if (spec.kind == Kind::Flag || spec.kind == Kind::ClearFlag || spec.kind == Kind::None) {
+    // "-ca" was most likely meant as -c -a: suggest that when every letter is an option.
+    suggestion = option;
+    bool letters = true;
+    for (char c : rest) letters = letters && IsAsciiLetter(c) && Find(c) != nullptr;
+    if (letters)
+      for (char c : rest) suggestion += std::string(" -") + c;
+  } else {
+    const std::string value = rest[0] == '=' ? rest.substr(1) : rest;
+    suggestion = option + " " + (value.empty() ? (spec.kind == Kind::File ? "NAME" : "N") : value);
+  }
+  Warn(arg, "only the letter after the dash counts, \"" + rest + "\" is ignored; write " + suggestion);
+}
+
+// The value text of a value option: no number at its start, or characters
+// after the number that the conversion leaves unread (trailing blanks aside).
+void WarnValue(const char* text, const char* end, const OptionSpec& spec, const std::string& read) {
+  const std::string option = std::string("-") + spec.letter;
+  const char* wanted = spec.kind == Kind::Double ? "a number" : "a whole number";
+  if (end == text) {
+    if (text[0] == '-')
+      Warn(text, "taken as an option, not as the value of " + option + ", which reads " + read + "; write " +
+                     option + " N " + text);
+    else
+      Warn(text, "not a number, " + option + " reads " + read + "; write " + option + " N with N " + wanted);
+    return;
+  }
+  std::string ignored(end);
+  while (!ignored.empty() && IsSpace(ignored.back())) ignored.pop_back();
+  if (ignored.empty()) return;
+  // The suggestion repeats what was read: the integer as stored, the real
+  // number as written (its echo rounds to six digits).
+  std::string number(text, end);
+  while (IsSpace(number.front())) number.erase(0, 1);
+  if (spec.kind != Kind::Double) number = read;
+  Warn(text, "\"" + ignored + "\" is ignored, " + option + " reads " + read + "; write " + option + " " + number);
+}
+
+// strtol in base 10, clamped to the 32-bit range.
+int ToInt(const char* text, const OptionSpec& spec) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  int clamped = static_cast<int>(value);
+  if (errno == ERANGE || value > INT_MAX || value < INT_MIN) {
+    clamped = value > 0 ? INT_MAX : INT_MIN;
+    Warn(text, std::string("beyond the 32-bit range, -") + spec.letter + " reads " + std::to_string(clamped) +
+                   "; write -" + spec.letter + " N with N from -2147483648 to 2147483647");
+  }
+  WarnValue(text, end, spec, std::to_string(clamped));
+  return clamped;
+}
+
+double ToDouble(const char* text, const OptionSpec& spec) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  std::ostringstream read;
+  read << value;
+  WarnValue(text, end, spec, read.str());
+  return value;
 }
 
 }  // namespace
@@ -158,35 +231,40 @@ int ParseOptions(int argc, char** argv) {
     if (arg[0] != '-') continue;
     const OptionSpec* spec = Find(arg[1]);
     if (spec == nullptr || spec->kind == Kind::Help) Usage();
+    if (arg[2] != '\0') WarnLongOption(arg, *spec);
     const bool echo = !SummarizedOutput && spec->echo != nullptr;
     switch (spec->kind) {
       case Kind::Int:
       case Kind::Int8:
       case Kind::UInt8:
       case Kind::Double: {
-        // The value is the next argument; it is not consumed, the walk
-        // looks at it next like at any other argument.
+        // The value is the next argument.  It is not consumed, the walk looks
+        // at it next like at any other argument, except a negative number:
+        // "-" and a digit is the value and is consumed (no option letter is
+        // a digit), so a printed seed or -G -1 can be given back.
         if (i + 1 >= argc) Usage();
         const char* text = argv[i + 1];
+        const bool negativeNumber = text[0] == '-' && IsDigit(text[1]);
         if (spec->kind == Kind::Double) {
-          double value = std::strtod(text, nullptr);
+          double value = ToDouble(text, *spec);
           *static_cast<double*>(spec->setting) = value;
           if (echo) std::cout << spec->echo << value << std::endl;
-          break;
-        }
-        int value = ToInt(text);
-        if (spec->kind == Kind::Int8) {
-          int8_t low = static_cast<int8_t>(static_cast<uint8_t>(value & 0xff));
-          *static_cast<int8_t*>(spec->setting) = low;
-          value = low;
-        } else if (spec->kind == Kind::UInt8) {
-          uint8_t low = static_cast<uint8_t>(value & 0xff);
-          *static_cast<uint8_t*>(spec->setting) = low;
-          value = low;
         } else {
-          *static_cast<int*>(spec->setting) = value;
+          int value = ToInt(text, *spec);
+          if (spec->kind == Kind::Int8) {
+            int8_t low = static_cast<int8_t>(static_cast<uint8_t>(value & 0xff));
+            *static_cast<int8_t*>(spec->setting) = low;
+            value = low;
+          } else if (spec->kind == Kind::UInt8) {
+            uint8_t low = static_cast<uint8_t>(value & 0xff);
+            *static_cast<uint8_t*>(spec->setting) = low;
+            value = low;
+          } else {
+            *static_cast<int*>(spec->setting) = value;
+          }
+          if (echo) std::cout << spec->echo << value << std::endl;
         }
-        if (echo) std::cout << spec->echo << value << std::endl;
+        if (negativeNumber) ++i;
         break;
       }
       case Kind::Flag:

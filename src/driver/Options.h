@@ -26,9 +26,14 @@ extern bool NoRestartOnGoal;        // -C  backtrack instead of restarting on a 
 extern bool GoalBoundCheck;         // -N  test the goal before every solve
 
 // Walks argv once, stores every option, echoes it (unless -E is already in
-// force) and returns the position of the input file name (>= 1).  Ends the
-// process with the usage text and status 1 on -h, an unknown letter, a value
-// option without a value, or no file name.
+// force) and returns the position of the input file name (>= 1).  A value
+// option's value is the next argument; a negative number there ("-" and a
+// digit) is consumed, anything else is looked at again as an argument of its
+// own.  Arguments read otherwise than they look (letters after the option
+// letter, a value that is not wholly a number, a value clamped to 32 bits)
+// get a warning on standard error.  Ends the process with the usage text and
+// status 1 on -h, an unknown letter, a value option without a value, or no
+// file name.
 int ParseOptions(int argc, char** argv);
 
 // The usage text, exactly as written to standard error.

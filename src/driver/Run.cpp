@@ -31,8 +31,8 @@ int RunDraxen(int argc, char** argv) {
 
   FILE* in = std::fopen(fileName.c_str(), "r");
   if (in == nullptr) {
-    std::cout << "Error opening file" << "\n";
-    FatalExit(0);
+    std::cout << "Error opening file " << fileName << "\n";
+    FatalExit(kExitCannotOpen);
   }
   if (!SummarizedOutput) {
     std::cout << "*=decay, !=restart, |=restart&ClDeletion, B=randomBacktrack\n";

@@ -36,14 +36,6 @@ void EnqueueInitUnitLits(int index) {
   for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, kReasonClause);
 }
 
-// Every variable of the formula has a value (not so under -v, where the
-// unlisted variables are left to propagation).
-bool AssignmentComplete() {
-  for (int v = 1; v <= NumVars; ++v)
-    if (Vars.VarInFormula[v] && Vars.VarValue[v] == 0) return false;
-  return true;
-}
-
 long long Half(long long s, bool roundDown) { return roundDown ? s / 2 : (s + 1) / 2; }
 
 // The optimization loop's state between two searches.
@@ -68,11 +60,13 @@ class OptimizeLoop {
   }
 
   // Result 1 of a search.  Returns 0 to search again, else Solve's result.
+  // The search answers 1 only when every variable of the objective has a
+  // value (under -v too, where unlisted variables may stay unassigned), so
+  // trueSum is the solution's value.
   int AfterSolution() {
     if (PrintAssignments) PrintAssignment();
-    const bool complete = AssignmentComplete();
     if (LevelVars.size() < 2 || LevelVars[1].empty()) {
-      if (complete) RecordBest(-1);
+      RecordBest(-1);
       std::cout << "SAT... All implied @ lev 0  ... Best Solution[" << index << "] = " << G.trueSum << std::endl;
       return 1;
     }
@@ -90,11 +84,11 @@ class OptimizeLoop {
     }
     if (G.goal == oldGoal) changed = false;  // a goal that did not move ends the loop
     if (!changed) {
-      if (complete) RecordBest(-1);
+      RecordBest(-1);
       if (!SummarizedOutput) std::cout << "SAT... Best Solution[" << index << "] = " << G.trueSum << std::endl;
       return 1;
     }
-    if (complete) RecordBest(-1);
+    RecordBest(-1);
     if (!SummarizedOutput)
       std::cout << "SAT... Solution[" << index << "] = " << G.trueSum << " ... New Goal[" << index
                 << "] = " << G.goal << std::endl;
@@ -237,6 +231,11 @@ int Solve(double& searchTime) {
   // Only the optimisation loop reads learned clauses back from the list.
   TheDiagnose->keepLearnedClauses = optimizing;
 
+  // The empty clause refutes the formula before any unit clause is queued.
+  if (EmptyClauseRead) {
+    std::cout << "Empty clause in the input.. UNS instance .. exit\n";
+    FatalExit(1);
+  }
   TheDeduction->SetupUnitClauses();
   if (TheDeduction->Deduce() == 1) {
     std::cout << "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n";

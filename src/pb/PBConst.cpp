@@ -5,6 +5,8 @@
 //   # PBObj : MAX|MIN      marks the current constraint as the objective
 //   # PBGoal : <int>       right-hand side
 //   # NumCoef : <N>        N term lines follow: "v<signed literal> c<coef>"
+// A goal or count must be one whole integer, and a term line must be one of
+// the counted ones: the reader stops at anything it would otherwise misread.
 #include "pb/PBConst.h"
 
 #include <algorithm>
@@ -39,6 +41,25 @@ namespace {
   std::cerr << "Error: " << file << ":" << line << ": readPBFile: condition `" << condition
             << "' failed: " << problem << "\n";
   FatalExit(1);
+}
+
+// The count or goal of a "# NumCoef" or "# PBGoal" line (header is the line's
+// pattern up to its colon).  The whole rest of the line, blanks around it
+// aside, must be one integer: "# PBGoal : x" or "# NumCoef : 2.5" would
+// otherwise read as nothing at all, or as a part of what was written.
+// False when the line is not such a header.
+bool HeaderValue(std::string_view line, std::string_view header, const std::string& file, long lineNo,
+                 PatternValues& values, long long& value) {
+  if (MatchPattern(line, header, values) != PatternResult::Match) return false;
+  std::string_view text = line.substr(values.end);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  const std::string name(header.substr(0, header.find(" :")));
+  if (text.empty()) InputError(file, lineNo, "\"" + name + "\" line without a value");
+  if (ParseInteger(text, INT_MIN, INT_MAX, value)) return true;
+  if (ParseInteger(text, LLONG_MIN, LLONG_MAX, value)) InputError(file, lineNo, "number out of the 32-bit range");
+  InputError(file, lineNo,
+             "\"" + name + "\" value \"" + std::string(text.substr(0, 40)) + "\" is not a whole integer");
 }
 
 }  // namespace
@@ -86,7 +107,12 @@ void PBConst::readPBFile(const char* fileName) {
   if (in == nullptr) {
     std::cout.flush();
     std::cerr << "Can't open File " << file << "\n";
-    FatalExit(1);
+    // The PB file is required unless -c: a plain CNF file given alone lands here.
+    const std::string suffix = ".pb";
+    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+      std::cerr << "To solve " << file.substr(0, file.size() - suffix.size())
+                << " alone, without PB constraints, add -c.\n";
+    FatalExit(kExitCannotOpen);
   }
   FileCloser closer(in);
   pbFileName = file;
@@ -100,11 +126,17 @@ void PBConst::readPBFile(const char* fileName) {
       InputError(file, reader.LineNumber(), "number out of the 32-bit range");
     return r == PatternResult::Match;
   };
+  // The current constraint's last "# NumCoef" line and its count (line 0:
+  // none yet): a term line outside the counted ones is named against it.
+  long countLine = 0;
+  long long lastCount = 0;
+  long long value = 0;
   while (reader.Next(line)) {
     const long lineNo = reader.LineNumber();
     if (checked(MatchPattern(line, "# PBType : %s", values))) {
       for (int var : varPosUsed) varPos[var] = -1;
       varPosUsed.clear();
+      countLine = 0;
       ++numPBConstraints;
       PBConstraints.emplace_back();
       typeLines.push_back(lineNo);
@@ -122,8 +154,7 @@ void PBConst::readPBFile(const char* fileName) {
         pbconstraint->isGE = true;
         pbconstraint->isSE = true;
       } else {
-        std::cout << "Not Defined PBType.. " << type << " .. exit!\n";
-        FatalExit(1);
+        InputError(file, lineNo, "Not Defined PBType.. " + std::string(type) + " .. exit!");
       }
       continue;
     }
@@ -142,16 +173,18 @@ void PBConst::readPBFile(const char* fileName) {
       }
       continue;
     }
-    if (checked(MatchPattern(line, "# PBGoal : %d", values))) {
+    if (HeaderValue(line, "# PBGoal :", file, lineNo, values, value)) {
       if (pbconstraint == nullptr)
         ReaderCheckFailed(file, lineNo, "pbconstraint", "goal line before any \"# PBType\" line");
-      pbconstraint->goal = static_cast<int>(values.ints[0]);
+      pbconstraint->goal = static_cast<int>(value);
       continue;
     }
-    if (checked(MatchPattern(line, "# NumCoef : %d", values))) {
+    if (HeaderValue(line, "# NumCoef :", file, lineNo, values, value)) {
       if (pbconstraint == nullptr)
         InputError(file, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
-      const long long count = values.ints[0];
+      const long long count = value;
+      countLine = lineNo;
+      lastCount = count;
       for (long long k = 0; k < count; ++k) {
         if (!reader.Next(line))
           InputError(file, reader.LineNumber(), "the file ends after " + std::to_string(k) + " of " +
@@ -169,6 +202,14 @@ void PBConst::readPBFile(const char* fileName) {
         AddTerm(lit, coef, file, termLine);
       }
       continue;
+    }
+    // Any other line is ignored, except a term line: outside the counted
+    // ones it would be dropped without a word.
+    if (MatchPattern(line, "v%d", values) != PatternResult::NoMatch) {
+      if (countLine == 0) InputError(file, lineNo, "term line not announced by a \"# NumCoef\" line");
+      InputError(file, lineNo,
+                 "term line beyond the " + std::to_string(lastCount) + " announced by \"# NumCoef\" on line " +
+                     std::to_string(countLine));
     }
   }
   varPos.clear();

@@ -70,6 +70,11 @@ bool IsPercentLine(std::string_view line) {
   return token == "%" && NextToken(line, pos).empty();
 }
 
+// A clause-ending token: one or more '0' characters.
+bool IsZero(std::string_view token) {
+  return !token.empty() && token.find_first_not_of('0') == std::string_view::npos;
+}
+
 }  // namespace
 
 int CnfReader::ReadCnf(FILE* in, const std::string& name) {
@@ -113,10 +118,9 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
           TheDecision->varScores.resize(static_cast<std::size_t>(NumVars) + 1);
         continue;
       }
-      if (IsPercentLine(line)) break;  // end marker of the uniform random archives
-      std::size_t pos = 0;
-      std::string_view first = NextToken(line, pos);
-      if (first.empty() || first[0] == '0') continue;
+      // End marker of the uniform random archives; the "0" after it is
+      // never read.
+      if (IsPercentLine(line)) break;
     }
 
     std::size_t pos = 0;
@@ -124,9 +128,16 @@ int CnfReader::ReadCnf(FILE* in, const std::string& name) {
       std::string_view token = NextToken(line, pos);
       if (token.empty()) break;
       if (token[0] == '0') {
-        // Ends the open clause; a 0 with no open clause closes nothing.
-        if (inClause) NormalizeLastClause();
-        inClause = false;
+        if (!IsZero(token))
+          InputError(name, lineNo, "expected a literal or 0, found \"" + std::string(token.substr(0, 40)) + "\"");
+        if (inClause) {
+          NormalizeLastClause();
+          inClause = false;
+        } else {
+          // A 0 that closes no literal is the empty clause.
+          if (!sawProblemLine) InputError(name, lineNo, "clause before the \"p\" line");
+          EmptyClauseRead = true;
+        }
         continue;
       }
       if (!sawProblemLine) InputError(name, lineNo, "clause before the \"p\" line");

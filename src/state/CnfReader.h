@@ -20,6 +20,10 @@ class CnfReader {
   // Reads the whole stream; name is used in error messages.  Sets NumVars,
   // fills Clauses (canonical, sorted, without duplicates) and VarInFormula,
   // counts NumLiterals, leaves NumClauses = clauses kept; returns NumLiterals.
+  // A 0 read while no clause is open (first on a line, after another clause's
+  // closing 0, or a last line "0") is the empty clause: it sets
+  // EmptyClauseRead and adds nothing to Clauses or the counts.  A token that
+  // begins with '0' must be all zeros.
   int ReadCnf(FILE* in, const std::string& name = "input");
   // Writes Clauses into LitPool, last clause lowest, with pointers on the first
   // and last literal of every clause.  LitPool must be large enough and zero,

@@ -7,6 +7,7 @@
 PatternResult MatchPattern(std::string_view line, std::string_view pattern, PatternValues& out) {
   out.ints.clear();
   out.words.clear();
+  out.end = 0;
   std::size_t i = 0;
   for (std::size_t k = 0; k < pattern.size(); ++k) {
     const char p = pattern[k];
@@ -47,5 +48,6 @@ PatternResult MatchPattern(std::string_view line, std::string_view pattern, Patt
     if (i >= line.size() || line[i] != p) return PatternResult::NoMatch;
     ++i;
   }
+  out.end = i;
   return PatternResult::Match;
 }

@@ -15,6 +15,7 @@ enum class PatternResult { NoMatch, Match, Overflow };
 struct PatternValues {
   std::vector<long long> ints;          // %d values, in order
   std::vector<std::string_view> words;  // %s tokens, in order (views into the line)
+  std::size_t end = 0;                  // after a match: where the text after the pattern begins
 };
 
 // Integers are accepted up to the 32-bit range; a larger one gives Overflow.

@@ -11,6 +11,7 @@ int NumInputClauses = 0;
 int CurrentDLevel = 0;
 int ConflictIndex = 0;
 char ExistConflict = 0;
+bool EmptyClauseRead = false;
 
 VarState Vars;
 std::vector<LitNode> LitPool;
@@ -49,6 +50,7 @@ void ResetSolverState() {
   CurrentDLevel = 0;
   ConflictIndex = 0;
   ExistConflict = 0;
+  EmptyClauseRead = false;
   // Swapped with fresh containers so that their memory is released too.
   Vars = VarState();
   std::vector<LitNode>().swap(LitPool);

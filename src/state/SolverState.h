@@ -28,6 +28,9 @@ extern int CurrentDLevel;    // current decision level
 extern int ConflictIndex;    // LitPool index of the falsified pointer of the
                              // last clause conflict
 extern char ExistConflict;   // 1 = clause conflict, 4 = PB conflict; never reset
+extern bool EmptyClauseRead; // the CNF file holds the empty clause (a 0 with no
+                             // clause open), which no assignment satisfies;
+                             // it is not stored in Clauses
 
 // Reason kinds stored in VarReasonKind.
 enum : unsigned char {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -353,7 +354,8 @@ inline Answer ParseAnswer(const RunResult& r, int numVars) {
     }
   }
   const bool earlyUns = Contains(r.out, "Conflict on var.. ") || Contains(r.out, "CONFLICT... by Initial Unit Lits") ||
-                        Contains(r.out, "UNS Instance. PB infeasible");
+                        Contains(r.out, "UNS Instance. PB infeasible") ||
+                        Contains(r.out, "Empty clause in the input.. UNS instance .. exit");
   if (earlyUns && !sawSummary) {
     a.verdict = Verdict::Uns;
     a.early = true;
@@ -517,6 +519,32 @@ inline void ExpectBothAnswers(const DecisionTally& tally, int count) {
   ::testing::Test::RecordProperty("uns", tally.uns);
   ::testing::Test::RecordProperty("early_uns", tally.early);
   ::testing::Test::RecordProperty("cycled", tally.cycled);
+}
+
+// ------------------------------------------------------------------ .pi lists (-v)
+
+// Writes cnf + ".pi" listing a random subset of the variables: each one kept
+// with a probability drawn from 0, 1/4, 1/2, 3/4 and 1, so that empty,
+// partial and complete lists all occur. Sometimes one more line names a
+// variable the reader drops (not below the header's N) or holds junk; the
+// header's N leaves room for every line. Returns the file's text.
+inline std::string WriteRandomPiList(const std::string& cnf, int numVars, std::mt19937& rng) {
+  const double keep = Uniform(rng, 0, 4) / 4.0;
+  std::vector<int> listed;
+  for (int v = 1; v <= numVars; ++v)
+    if (Chance(rng, keep)) listed.push_back(v);
+  std::shuffle(listed.begin(), listed.end(), rng);
+  const int n = numVars + 1 + Uniform(rng, 0, 2);
+  std::vector<std::string> lines;
+  for (int v : listed) lines.push_back("pi " + std::to_string(v));
+  const int extra = Uniform(rng, 0, 5);
+  if (extra == 0) lines.push_back("pi " + std::to_string(n + Uniform(rng, 0, 3)));
+  if (extra == 1) lines.push_back("c junk");
+  std::shuffle(lines.begin(), lines.end(), rng);
+  std::string text = "# PI Num = " + std::to_string(n) + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  draxen_test::WriteFile(cnf + ".pi", text);
+  return text;
 }
 
 // gtest parameter names: letters, digits and underscores only.

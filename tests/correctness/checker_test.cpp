@@ -64,6 +64,36 @@ TEST_F(Checker, ReadsDimacsLayouts) {
   EXPECT_TRUE(Contains(s.out, "clause 1 (")) << s.out;
 }
 
+// A 0 with no open clause is the empty clause, which no assignment satisfies;
+// a 0 closing a clause of earlier lines, or one after a "%" line, is not.
+TEST_F(Checker, TheEmptyClauseFalsifiesEveryAssignment) {
+  struct Case {
+    const char* name;
+    std::string cnf;
+    int clause, line;  // the empty clause, 0 when there is none
+  };
+  const Case cases[] = {
+      {"alone on a line", "p cnf 2 2\n1 2 0\n0\n", 2, 3},
+      {"after a closing 0", "p cnf 2 2\n1 2 0 0\n", 2, 2},
+      {"first on a line", "p cnf 2 2\n0 1 2 0\n", 1, 2},
+      {"last line without a newline", "p cnf 2 2\n1 2 0\n0", 2, 3},
+      {"a run of zeros", "p cnf 2 2\n1 2 0 000\n", 2, 2},
+      {"closing 0 of a clause of earlier lines", "p cnf 2 1\n1\n2\n0\n", 0, 0},
+      {"0 after a % line", "p cnf 2 1\n1 2 0\n%\n0\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Check(c.cnf, Assignment("1 -2"));
+    if (c.clause == 0) {
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.out << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.out << r.err;
+    EXPECT_EQ(r.out, "FALSIFIED: clause " + std::to_string(c.clause) + " (" + scratch.Path("t.cnf") + " line " +
+                         std::to_string(c.line) + "): (empty) 0\n")
+        << c.name;
+  }
+}
+
 const char kPBCnf[] = "p cnf 3 1\n1 2 3 0\n";
 // Block 1: 5·x1 + 3·(not x2) - 4·x3 <= 100, the objective (MIN).
 // Block 2: 3·x1 + 2·(not x1) + x2 >= 4, a variable met twice.
@@ -88,6 +118,14 @@ TEST_F(Checker, ChecksPBBlocksAsWrittenAndPrintsTheNormalisedObjective) {
   EXPECT_EQ(e.status, 1);
   EXPECT_TRUE(Contains(e.out, "PB constraint 3 (")) << e.out;
   EXPECT_TRUE(Contains(e.out, "type E): sum 2 is not = goal 0")) << e.out;
+}
+
+TEST_F(Checker, AcceptsBlanksAndCarriageReturnsAfterGoalsAndCounts) {
+  const std::string pb = "# PBType : GE\r\n# PBGoal : 2 \r\n# NumCoef : 2\t\r\nv1 c1\r\nv2 c1\r\nc comment\r\n";
+  EXPECT_EQ(Check(kPBCnf, Assignment("1 2 -3"), pb).out, "OK: all 1 clauses and 1 PB constraints satisfied\n");
+  const RunResult r = Check(kPBCnf, Assignment("1 -2 -3"), pb);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "sum 1 is not >= goal 2")) << r.out;
 }
 
 TEST_F(Checker, PBFileCanBeSkippedOrRequired) {
@@ -144,6 +182,20 @@ TEST_F(Checker, RejectsMalformedInputWithStatus2) {
       {"not a literal", "p cnf 3 1\n1 a 0\n", "", good, "t.cnf:2: expected a literal, found \"a\""},
       {"open clause at the end", "p cnf 3 1\n1 2\n", "", good, "t.cnf:2: the file ends inside a clause"},
       {"no assignment", "p cnf 3 1\n1 2 0\n", "", "Result is     : UNS\n", "t.out:1: no assignment found"},
+      {"no assignment, RES report", "p cnf 3 1\n1 2 0\n", "", "Result is     : RES - Time out\n",
+       "t.out:1: no assignment found (no line"},
+      {"no assignment, UNS report", "p cnf 3 1\n1 2 0\n", "", "\nResult is     : UNS\n",
+       "t.out:2: no assignment found: the output answers UNS"},
+      {"no assignment, UNS summary", "p cnf 3 1\n1 2 0\n", "", "E t.cnf UNS 0 0 1 2 3 4 5 6 7\n",
+       "t.out:1: no assignment found: the output answers UNS"},
+      {"no assignment, empty clause", "p cnf 3 1\n0\n", "", "Empty clause in the input.. UNS instance .. exit\n",
+       "t.out:1: no assignment found: the output answers UNS"},
+      {"no assignment, unit clash", "p cnf 3 1\n0\n", "", "**Conflict on var.. 2 N[3].. UNS... exiting!\n",
+       "t.out:1: no assignment found: the output answers UNS"},
+      {"token beginning with 0", "p cnf 3 1\n1 02 0\n", "", good, "t.cnf:2: expected a literal or 0, found \"02\""},
+      {"hexadecimal zero", "p cnf 3 1\n1 2 0x0\n", "", good, "t.cnf:2: expected a literal or 0, found \"0x0\""},
+      {"signed zero", "p cnf 3 1\n1 2 -0\n", "", good, "t.cnf:2: expected a literal or 0, found \"-0\""},
+      {"empty clause before the p line", "0\np cnf 3 1\n1 0\n", "", good, "t.cnf:1: clause before the \"p cnf\" line"},
       {"variable missing", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2"), "t.out:2: variable 3 has no value"},
       {"variable twice", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2 -1 3"), "t.out:2: variable 1 assigned twice"},
       {"assignment out of range", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2 3 4"), "t.out:2: assignment literal 4"},
@@ -159,6 +211,22 @@ TEST_F(Checker, RejectsMalformedInputWithStatus2) {
        "t.cnf.pb:3: the file ends after 1 of 3 term lines"},
       {"coefficient beyond 32 bits", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1\nv1 c2147483648\n", good,
        "t.cnf.pb:3: number out of the 32-bit range"},
+      // The solver's reader stops at these too; read silently they would
+      // check a goal of 0, or leave a term out of the sum.
+      {"goal that is no number", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# PBGoal : x\n", good,
+       "t.cnf.pb:2: \"# PBGoal\" value \"x\" is not a whole integer"},
+      {"goal that is a real number", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n#PBGoal:1.5\n", good,
+       "t.cnf.pb:2: \"# PBGoal\" value \"1.5\" is not a whole integer"},
+      {"goal beyond 32 bits", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# PBGoal : -2147483649\n", good,
+       "t.cnf.pb:2: number out of the 32-bit range"},
+      {"count without a value", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef :\t\n", good,
+       "t.cnf.pb:2: \"# NumCoef\" line without a value"},
+      {"count with text after it", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1 term\nv1 c1\n", good,
+       "t.cnf.pb:2: \"# NumCoef\" value \"1 term\" is not a whole integer"},
+      {"term line beyond the count", "p cnf 3 1\n1 2 0\n", "# PBType : GE\n# NumCoef : 1\nv1 c1\nv2 c1\n", good,
+       "t.cnf.pb:4: term line beyond the 1 announced by \"# NumCoef\" on line 2"},
+      {"term line without a count", "p cnf 3 1\n1 2 0\n", "# PBType : GE\nv1 c1\n", good,
+       "t.cnf.pb:2: term line not announced by a \"# NumCoef\" line"},
   };
   for (const Case& c : cases) {
     Scratch own;

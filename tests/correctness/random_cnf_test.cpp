@@ -1,7 +1,8 @@
-// Random small CNF formulas at the satisfiability threshold, solved by the
-// draxen binary in CNF-only mode under a table of option sets. Every SAT
-// answer's assignment must satisfy every clause; every UNS answer (also one
-// proved before the report) must agree with an exhaustive search.
+// Random small CNF formulas at the satisfiability threshold, some with the
+// empty clause, solved by the draxen binary in CNF-only mode under a table of
+// option sets. Every SAT answer's assignment must satisfy every clause; every
+// UNS answer (also one proved before the report) must agree with an
+// exhaustive search.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,7 +102,11 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
   for (int i = 0; i < count && tally.failures < 3; ++i) {
     const unsigned seed = set.seedBase + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
-    const Problem p = ThresholdCnf(rng);
+    Problem p = ThresholdCnf(rng);
+    // Every eighth formula also holds the empty clause, anywhere in the file:
+    // alone on a line, or beside another clause when the layout puts two on
+    // a line.
+    if (i % 8 == 7) p.clauses.insert(p.clauses.begin() + Uniform(rng, 0, static_cast<int>(p.clauses.size())), Clause{});
     const std::string name = "f" + std::to_string(seed);
     const std::string cnf = WriteProblem(scratch, name, p, &rng);
     const std::vector<std::string> args = SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed)}, set.options, cnf);
@@ -117,6 +122,49 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnf, ::testing::ValuesIn(kOptionSets),
+                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) { return std::string(info.param.name); });
+
+// -v with random lists of decision variables, from empty to complete: the
+// search decides the listed variables first and must still settle every
+// clause before it answers SAT.
+const CnfOptionSet kPiListSets[] = {
+    {"FixedOrder", {"-D", "0"}, 50000},
+    {"Vsids", {"-D", "1"}, 51000},
+    {"FixedRestartsZeroFirst", {"-D", "0", "-S", "5", "-z"}, 52000},
+    {"VsidsRestartsFlippingRandomTies", {"-D", "1", "-S", "5", "-s", "-b", "2"}, 53000},
+    {"VsidsZeroFirstWeightsShortLearned", {"-D", "1", "-z", "-w", "-b", "3", "-G", "3"}, 54000},
+    {"FixedRandomBacktracks", {"-D", "0", "-B", "7"}, 55000},
+};
+
+class RandomCnfPiList : public ::testing::TestWithParam<CnfOptionSet> {};
+
+TEST_P(RandomCnfPiList, AnswersAgreeWithExhaustiveSearch) {
+  const CnfOptionSet& set = GetParam();
+  const int count = FullSweep() ? 600 : 40;
+  const int checkerRuns = 3;
+  Scratch scratch;
+  const bool mayCycle = MayCycle(set.options);
+  DecisionTally tally;
+  for (int i = 0; i < count && tally.failures < 3; ++i) {
+    const unsigned seed = set.seedBase + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    const Problem p = ThresholdCnf(rng);
+    const std::string cnf = WriteProblem(scratch, "v" + std::to_string(seed), p, &rng);
+    const std::string pi = WriteRandomPiList(cnf, p.numVars, rng);
+    const std::vector<std::string> args =
+        SweepArgs({"-E", "-a", "-c", "-v", "-e", std::to_string(seed)}, set.options, cnf);
+    const RunResult r = draxen_test::RunDraxen(args, 60);
+    const Answer a = ParseAnswer(r, p.numVars);
+    const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+    if (!failure.empty()) {
+      ++tally.failures;
+      ReportWrongRun(failure + "\nfile " + cnf + ".pi:\n" + pi, args, p, cnf, r, scratch);
+    }
+  }
+  ExpectBothAnswers(tally, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnfPiList, ::testing::ValuesIn(kPiListSets),
                          [](const ::testing::TestParamInfo<CnfOptionSet>& info) { return std::string(info.param.name); });
 
 // The reader keeps a literal that a clause repeats with another literal in

@@ -205,6 +205,37 @@ TEST_P(RandomOptimisationTest, ReportsTheExhaustiveOptimum) {
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomOptimisationTest, ::testing::ValuesIn(kOptionSets),
                          [](const ::testing::TestParamInfo<OptOptionSet>& info) { return std::string(info.param.name); });
 
+// -I under -v with random lists of decision variables: a solution counts only
+// once the objective's variables all have values and every clause and block
+// holds, so the reported optimum is still the exhaustive one.
+TEST(RandomOptimisationPiList, ReportsTheExhaustiveOptimum) {
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"-H"}, {"-C", "-N"}, {"-D", "1"}, {"-D", "1", "-H", "-C", "-S", "3"}, {"-D", "0", "-z", "-N", "-H"}};
+  const int count = FullSweep() ? 300 : 30;
+  int failures = 0;
+  for (std::size_t s = 0; s < optionSets.size(); ++s) {
+    SCOPED_TRACE(Joined(optionSets[s]));
+    Scratch scratch;
+    for (int i = 0; i < count && failures < 3; ++i) {
+      const unsigned seed = 250000 + static_cast<unsigned>(s * 1000 + i);
+      std::mt19937 rng(seed);
+      const Problem p = RandomOptimisation(rng);
+      const std::string cnf = WriteProblem(scratch, "u" + std::to_string(seed), p);
+      const std::string pi = WriteRandomPiList(cnf, p.numVars, rng);
+      const std::vector<std::string> args =
+          SweepArgs({"-E", "-a", "-I", "-v", "-e", std::to_string(seed)}, optionSets[s], cnf);
+      RunResult r;
+      bool timedOut = false;
+      const std::string failure = CheckOptimisation(p, cnf, args, i < 2, r, timedOut);
+      if (!failure.empty()) {
+        ++failures;
+        scratch.Keep();
+        ADD_FAILURE() << FailureReport(failure, args, cnf, r) << "file " << cnf << ".pi:\n" << pi;
+      }
+    }
+  }
+}
+
 // An "E" objective cannot be moved: the loop stops at the first solution and
 // reports its value, which every solution shares.
 TEST(RandomOptimisationEquality, ReportsTheCommonValue) {

@@ -98,5 +98,36 @@ TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomPB, ::testing::ValuesIn(kOptionSets),
                          [](const ::testing::TestParamInfo<PBOptionSet>& info) { return std::string(info.param.name); });
 
+// -v with random lists of decision variables: the PB blocks the listed
+// variables leave open must still hold before the search answers SAT.
+TEST(RandomPBPiList, AnswersAgreeWithExhaustiveSearch) {
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"-D", "1"}, {"-D", "0", "-z", "-S", "3"}, {"-D", "1", "-b", "4", "-s", "-G", "3"}};
+  const int count = FullSweep() ? 500 : 40;
+  const int checkerRuns = 3;
+  for (std::size_t s = 0; s < optionSets.size(); ++s) {
+    SCOPED_TRACE(Joined(optionSets[s]));
+    Scratch scratch;
+    const bool mayCycle = MayCycle(optionSets[s]);
+    DecisionTally tally;
+    for (int i = 0; i < count && tally.failures < 3; ++i) {
+      const unsigned seed = 150000 + static_cast<unsigned>(s * 1000 + i);
+      std::mt19937 rng(seed);
+      const Problem p = RandomPBProblem(rng);
+      const std::string cnf = WriteProblem(scratch, "w" + std::to_string(seed), p);
+      const std::string pi = WriteRandomPiList(cnf, p.numVars, rng);
+      const std::vector<std::string> args = SweepArgs({"-E", "-a", "-v", "-e", std::to_string(seed)}, optionSets[s], cnf);
+      const RunResult r = draxen_test::RunDraxen(args, 60);
+      const Answer a = ParseAnswer(r, p.numVars);
+      const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+      if (!failure.empty()) {
+        ++tally.failures;
+        ReportWrongRun(failure + "\nfile " + cnf + ".pi:\n" + pi, args, p, cnf, r, scratch);
+      }
+    }
+    ExpectBothAnswers(tally, count);
+  }
+}
+
 }  // namespace
 }  // namespace draxen_correctness

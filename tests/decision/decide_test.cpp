@@ -10,6 +10,7 @@
 #include "decision/ForcedRand.h"
 #include "driver/Objects.h"
 #include "driver/Options.h"
+#include "pb/PBConst.h"
 #include "state/SolverState.h"
 #include "support/TestSupport.h"
 
@@ -347,17 +348,95 @@ TEST_F(DecisionTest, FormulaWithoutVariablesDecidesNothing) {
   }
 }
 
-TEST_F(DecisionTest, PiFileRestrictsFixedOrderToListedVariables) {
-  UsePB = false;
-  SummarizedOutput = true;
-  RandomSeed = 1;
-  UsePiFile = true;
-  PiVars = {false, false, false, true};  // variable 3 only
-  BuildCnf("p cnf 5 2\n1 2 0\n3 4 5 0\n");
-  ASSERT_FALSE(TheDecision->Decide());
-  EXPECT_EQ(ImplQueue.back(), 3);
-  Vars.VarValue[3] = 1;
-  EXPECT_TRUE(TheDecision->Decide());  // 1, 2, 4, 5 are left to propagation
+// Under -v the listed variables come first; once they all have values,
+// nothing is left to decide only when the assignment settles the formula
+// whatever the other variables become. Otherwise the lowest unassigned
+// variable of the formula is decided with its VarPhase sign.
+//   clauses  (1 2) (-3 4 5) (2 -2 7)   the last one holds anyway; 6 occurs nowhere
+//   PB rows  x4 + x5 + x7 >= 2,  2 x2 + x5 + x7 <= 3, objective MIN 2 x7 (<= 2)
+// Only variable 3 is listed.
+TEST_F(DecisionTest, ExhaustedPiListDecidesUnlistedVariablesUntilTheFormulaIsSettled) {
+  const char* const clauses = "p cnf 7 3\n1 2 0\n-3 4 5 0\n2 -2 7 0\n";
+  const char* const pb =
+      "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv4 c1\nv5 c1\nv7 c1\n"
+      "# PBType : SE\n# PBGoal : 3\n# NumCoef : 3\nv2 c2\nv5 c1\nv7 c1\n"
+      "# PBType : SE\n# PBObj : MIN\n# PBGoal : 2\n# NumCoef : 1\nv7 c2\n";
+  struct Case {
+    const char* name;
+    int heuristic;
+    bool withPB, optimize, zeroFirst, flipping;
+    std::vector<int> assigned;  // literals set before the call
+    std::vector<int> phase0;    // variables given VarPhase 0
+    int expected;               // decided literal, 0 = nothing left to decide
+  };
+  const Case cases[] = {
+      {"the listed variable first", 0, false, false, false, false, {}, {}, 3},
+      {"open clause: the lowest unassigned variable", 0, false, false, false, false, {3}, {}, 1},
+      {"phase 0 decides false", 0, false, false, false, false, {3}, {1}, -1},
+      {"lowest of the formula, not of the open clause", 0, false, false, false, false, {3, 1}, {}, 2},
+      {"every clause holds: 2, 5, 7 stay open", 0, false, false, false, false, {3, 1, 4}, {}, 0},
+      {"the listed variable settles its clause", 0, false, false, false, false, {-3, 1}, {}, 0},
+      {"everything assigned", 0, false, false, false, false, {3, 1, 4, 2, 5, 7}, {}, 0},
+      {"score mode, listed first: -3 has the score", 1, false, false, false, false, {}, {}, -3},
+      {"score mode: no flip of an unlisted decision", 1, false, false, false, true, {3}, {}, 1},
+      {"score mode under -z", 1, false, false, true, false, {3}, {}, -1},
+      {"score mode, settled", 1, false, false, false, false, {3, 1, 4}, {}, 0},
+      {"GE row below its goal", 0, true, false, false, false, {3, 1, 4}, {}, 2},
+      {"SE row that may still pass its goal", 0, true, false, false, false, {3, 1, 4, 5}, {}, 2},
+      {"rows settled, 7 open", 0, true, false, false, false, {3, 1, 4, 5, -2}, {}, 0},
+      {"-I: the objective needs its variables", 0, true, true, false, false, {3, 1, 4, 5, -2}, {}, 7},
+      {"-I: objective assigned", 0, true, true, false, false, {3, 1, 4, 5, -2, -7}, {}, 0},
+      {"-I in score mode", 1, true, true, false, false, {3, 1, 4, 5, -2}, {}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetForTest();
+    DecisionHeuristic = static_cast<int8_t>(c.heuristic);
+    UsePB = c.withPB;
+    IncrementalPB = c.optimize;
+    VsidsZeroInit = c.zeroFirst;
+    RandomFlipping = c.flipping;
+    SummarizedOutput = true;
+    RandomSeed = 1;
+    UsePiFile = true;
+    PiVars = {false, false, false, true};
+    BuildCnf(clauses);
+    if (c.withPB) BuildPB(pb);
+    for (int v : c.phase0) Vars.VarPhase[v] = 0;
+    for (int lit : c.assigned) {  // as propagation leaves an assignment
+      const int v = LitVar(lit);
+      Vars.VarValue[v] = LitSign(lit);
+      Vars.VarDLevel[v] = 0;
+      if (c.heuristic == 1) {
+        TheDecision->RemovePosLit(v);
+        TheDecision->RemoveNegLit(v);
+      }
+      if (c.withPB) {
+        ASSERT_FALSE(ThePBConst->updatePBOnAssign(v, LitSign(lit)));
+      }
+    }
+    fixedStartVar = 2;
+    // Flipping draws at random: many calls, the same literal every time.
+    for (int call = 0; call < (c.flipping ? 32 : 1); ++call) {
+      ImplQueue.clear();
+      CurrentDLevel = 0;
+      const bool done = TheDecision->Decide();
+      EXPECT_EQ(done, c.expected == 0);
+      if (c.expected == 0) {
+        EXPECT_TRUE(ImplQueue.empty());
+        EXPECT_EQ(CurrentDLevel, 0);
+      } else {
+        ASSERT_EQ(ImplQueue.size(), 1u);
+        EXPECT_EQ(ImplQueue.back(), c.expected);
+        EXPECT_EQ(CurrentDLevel, 1);
+      }
+    }
+    EXPECT_EQ(TheDecision->decisionCount, c.flipping ? 32 : 1);
+    // The fixed-order start index follows listed decisions only.
+    if (c.heuristic == 0) {
+      EXPECT_EQ(fixedStartVar, c.expected == 3 ? 3 : 2);
+    }
+  }
 }
 
 TEST_F(DecisionTest, UnknownHeuristicEndsTheRun) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,20 +71,30 @@ struct WalkCase {
   int fileIndex;                        // expected result (position in argv)
   std::string echo;                     // expected standard output
   std::function<void(Settings&)> edit;  // changes from the defaults
+  std::string warnings = "";            // expected standard error
 };
 
-// Runs ParseOptions in-process; returns its result and the captured echo.
-int Walk(const std::vector<std::string>& args, std::string& echo) {
+// Runs ParseOptions in-process; returns its result, the captured echo and
+// the warnings.
+int Walk(const std::vector<std::string>& args, std::string& echo, std::string& warnings) {
   std::vector<std::string> storage = {"draxen"};
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int index = ParseOptions(static_cast<int>(storage.size()), argv.data());
   std::cout.flush();
+  std::cerr.flush();
+  warnings = testing::internal::GetCapturedStderr();
   echo = testing::internal::GetCapturedStdout();
   return index;
+}
+
+// A warning line as the walk writes it.
+std::string Warning(const std::string& arg, const std::string& what) {
+  return "draxen: warning: " + arg + ": " + what + "\n";
 }
 
 const std::string kBanner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n";
@@ -129,40 +140,103 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
       {"the second -f wins", {"-f", "a", "-f", "b"}, 4, "", [](Settings&) {}},
       {"stray arguments are skipped", {"foo", "-t", "7", "bar", "-f", "x", "baz"}, 6,
        "Option - Time Limit = 7\n", [](Settings& s) { s.TimeLimit = 7; }},
-      {"letters after the option letter are ignored", {"-t5", "7", "-cx", "-f", "x"}, 5,
+      {"letters after the option letter are ignored, with a warning", {"-t5", "7", "-cx", "-f", "x"}, 5,
        "Option - Time Limit = 7\nOption - CNF Only (no PB/Optimization)\n",
-       [](Settings& s) { s.TimeLimit = 7; s.UsePB = false; }},
+       [](Settings& s) { s.TimeLimit = 7; s.UsePB = false; },
+       Warning("-t5", "only the letter after the dash counts, \"5\" is ignored; write -t 5") +
+           Warning("-cx", "only the letter after the dash counts, \"x\" is ignored; write -c")},
       {"the value argument is not consumed", {"-t", "-c", "-f", "x"}, 4,
        "Option - Time Limit = 0\nOption - CNF Only (no PB/Optimization)\n",
-       [](Settings& s) { s.TimeLimit = 0; s.UsePB = false; }},
+       [](Settings& s) { s.TimeLimit = 0; s.UsePB = false; },
+       Warning("-c", "taken as an option, not as the value of -t, which reads 0; write -t N -c")},
       {"a file name beginning with '-' is also an option", {"-f", "-c"}, 2,
        "Option - CNF Only (no PB/Optimization)\n", [](Settings& s) { s.UsePB = false; }},
       {"trailing text after the number", {"-t", "12abc", "-S", "3.5x", "-f", "x"}, 6,
        "Option - Time Limit = 12\nRandom Restart after # backtracks = 3.5\n",
-       [](Settings& s) { s.TimeLimit = 12; s.RandomRestart = 3.5; }},
+       [](Settings& s) { s.TimeLimit = 12; s.RandomRestart = 3.5; },
+       Warning("12abc", "\"abc\" is ignored, -t reads 12; write -t 12") +
+           Warning("3.5x", "\"x\" is ignored, -S reads 3.5; write -S 3.5")},
       {"no digits gives 0", {"-t", "abc", "-S", "abc", "-f", "x"}, 6,
        "Option - Time Limit = 0\nRandom Restart after # backtracks = 0\n",
-       [](Settings& s) { s.TimeLimit = 0; }},
+       [](Settings& s) { s.TimeLimit = 0; },
+       Warning("abc", "not a number, -t reads 0; write -t N with N a whole number") +
+           Warning("abc", "not a number, -S reads 0; write -S N with N a number")},
       {"leading blanks and a sign", {"-t", "  +42", "-e", " -17", "-f", "x"}, 6,
        "Option - Time Limit = 42\nRandomSeed = -17\n",
        [](Settings& s) { s.TimeLimit = 42; s.RandomSeed = -17; }},
       {"huge values clamp to the 32-bit range",
        {"-t", "99999999999", "-e", " -99999999999", "-f", "x"}, 6,
        "Option - Time Limit = 2147483647\nRandomSeed = -2147483648\n",
-       [](Settings& s) { s.TimeLimit = INT_MAX; s.RandomSeed = INT_MIN; }},
+       [](Settings& s) { s.TimeLimit = INT_MAX; s.RandomSeed = INT_MIN; },
+       Warning("99999999999", "beyond the 32-bit range, -t reads 2147483647; write -t N with N from -2147483648 to "
+                              "2147483647") +
+           Warning(" -99999999999", "beyond the 32-bit range, -e reads -2147483648; write -e N with N from "
+                                    "-2147483648 to 2147483647")},
       {"huge values clamp before the low 8 bits are kept",
        {"-b", "99999999999", "-D", "99999999999", "-f", "x"}, 6,
        "Option - BreakTies using Heur = 255\nDecision heuristic -1\n",
-       [](Settings& s) { s.BreakTies = 255; s.DecisionHeuristic = -1; }},
+       [](Settings& s) { s.BreakTies = 255; s.DecisionHeuristic = -1; },
+       Warning("99999999999", "beyond the 32-bit range, -b reads 2147483647; write -b N with N from -2147483648 to "
+                              "2147483647") +
+           Warning("99999999999", "beyond the 32-bit range, -D reads 2147483647; write -D N with N from "
+                                  "-2147483648 to 2147483647")},
       {"huge negative clamps before the low 8 bits are kept", {"-b", " -99999999999", "-f", "x"}, 4,
-       "Option - BreakTies using Heur = 0\n", [](Settings& s) { s.BreakTies = 0; }},
+       "Option - BreakTies using Heur = 0\n", [](Settings& s) { s.BreakTies = 0; },
+       Warning(" -99999999999", "beyond the 32-bit range, -b reads -2147483648; write -b N with N from "
+                                "-2147483648 to 2147483647")},
+      // A negative number right after a value option is its value, and the
+      // walk moves past it: a printed clock seed can be given back.
+      {"negative values are consumed",
+       {"-e", "-1668196107", "-G", "-1", "-D", "-1", "-B", "-3", "-S", "-2.5", "-f", "x"}, 12,
+       "RandomSeed = -1668196107\nConflCl size limit = -1\nDecision heuristic -1\n"
+       "Option - Random Backtracks = -3\nRandom Restart after # backtracks = -2.5\n",
+       [](Settings& s) {
+         s.RandomSeed = -1668196107;
+         s.ConflClSizeLimit = -1;
+         s.DecisionHeuristic = -1;
+         s.RandomBacktracks = -3;
+         s.RandomRestart = -2.5;
+       }},
+      {"a consumed negative value still warns about ignored text", {"-t", "-5x", "-c", "-f", "x"}, 5,
+       "Option - Time Limit = -5\nOption - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) { s.TimeLimit = -5; s.UsePB = false; },
+       Warning("-5x", "\"x\" is ignored, -t reads -5; write -t -5")},
+      {"-D and -b keeping their low 8 bits is no warning", {"-D", "-255", "-b", "-1", "-f", "x"}, 6,
+       "Decision heuristic 1\nOption - BreakTies using Heur = 255\n",
+       [](Settings& s) { s.DecisionHeuristic = 1; s.BreakTies = 255; }},
+      {"trailing blanks after a value are no warning", {"-t", "42 ", "-S", "2.5\t\r", "-f", "x"}, 6,
+       "Option - Time Limit = 42\nRandom Restart after # backtracks = 2.5\n",
+       [](Settings& s) { s.TimeLimit = 42; s.RandomRestart = 2.5; }},
+      // Longer option arguments: only the letter counts, as before, and the
+      // warning says how the rest would have been written.
+      {"-t60 takes its value from the next argument", {"-t60", "-E", "-f", "x"}, 4, "Option - Time Limit = 0\n",
+       [](Settings& s) { s.TimeLimit = 0; s.SummarizedOutput = true; },
+       Warning("-t60", "only the letter after the dash counts, \"60\" is ignored; write -t 60") +
+           Warning("-E", "taken as an option, not as the value of -t, which reads 0; write -t N -E")},
+      {"-D1 is -D with the next argument as its value", {"-D1", "-f", "x"}, 3, "Decision heuristic 0\n",
+       [](Settings&) {},
+       Warning("-D1", "only the letter after the dash counts, \"1\" is ignored; write -D 1") +
+           Warning("-f", "taken as an option, not as the value of -D, which reads 0; write -D N -f")},
+      {"-t=60 suggests the value without the equals sign", {"-t=60", "60", "-f", "x"}, 4,
+       "Option - Time Limit = 60\n", [](Settings& s) { s.TimeLimit = 60; },
+       Warning("-t=60", "only the letter after the dash counts, \"=60\" is ignored; write -t 60")},
+      {"-ca is -c alone", {"-ca", "-f", "x"}, 3, "Option - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) { s.UsePB = false; },
+       Warning("-ca", "only the letter after the dash counts, \"a\" is ignored; write -c -a")},
+      {"silent flags and -V with more letters", {"-aEz", "-Vx", "-f", "x"}, 4, "",
+       [](Settings& s) { s.PrintAssignments = true; },
+       Warning("-aEz", "only the letter after the dash counts, \"Ez\" is ignored; write -a -E -z") +
+           Warning("-Vx", "only the letter after the dash counts, \"x\" is ignored; write -V")},
+      {"-fNAME takes the next argument as the file", {"-fname", "other"}, 2, "", [](Settings&) {},
+       Warning("-fname", "only the letter after the dash counts, \"name\" is ignored; write -f name")},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetForTest();
-    std::string echo;
-    EXPECT_EQ(c.fileIndex, Walk(c.args, echo));
+    std::string echo, warnings;
+    EXPECT_EQ(c.fileIndex, Walk(c.args, echo, warnings));
     EXPECT_EQ(c.echo, echo);
+    EXPECT_EQ(c.warnings, warnings);
     Settings want = Settings::Defaults();
     c.edit(want);
     ExpectSameSettings(want, Settings::Current());
@@ -220,13 +294,24 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
       {"unknown letter", {"-c", "-x", "-f", good}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n",
        usage},
       {"lone dash", {"-", "-f", good}, 1, kBanner, usage},
-      {"negative value read as an option", {"-D", "-1", "-f", good}, 1, kBanner + "Decision heuristic -1\n",
-       usage},
+      {"-h with more letters: the usage text alone", {"-help", "-f", good}, 1, kBanner, usage},
       {"no -f", {"-c"}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
       {"-f as the last argument", {"-f"}, 1, kBanner, usage},
       {"value option as the last argument", {"-f", good, "-t"}, 1, kBanner, usage},
-      {"missing input file", {"-c", "-f", dir + "/missing.cnf"}, 0,
-       kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file\n", ""},
+      // A file that cannot be opened: status 2, apart from the 1 of every run.
+      {"missing input file", {"-c", "-f", dir + "/missing.cnf"}, 2,
+       kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file " + dir + "/missing.cnf\n", ""},
+      {"missing PB file", {"-E", "-f", good}, 2, kBanner,
+       "Can't open File " + good + ".pb\nTo solve " + good + " alone, without PB constraints, add -c.\n"},
+      {"missing .pi file", {"-c", "-v", "-f", good}, 2, kBanner + "Option - CNF Only (no PB/Optimization)\n",
+       "Can't open file " + good + ".pi\n"},
+      {"a negative value is a value", {"-D", "-1", "-G", "-1", "-E", "-f", dir + "/missing.cnf"}, 2,
+       kBanner + "Decision heuristic -1\nConflCl size limit = -1\nError opening file " + dir + "/missing.cnf\n", ""},
+      // Warnings go to standard error; standard output stays as it was.
+      {"-t60 -E warns", {"-t60", "-E", "-c", "-f", dir + "/missing.cnf"}, 2,
+       kBanner + "Option - Time Limit = 0\nError opening file " + dir + "/missing.cnf\n",
+       "draxen: warning: -t60: only the letter after the dash counts, \"60\" is ignored; write -t 60\n"
+       "draxen: warning: -E: taken as an option, not as the value of -t, which reads 0; write -t N -E\n"},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,4 +327,45 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
   EXPECT_EQ("", done.err);
   std::remove(good.c_str());
   rmdir(dir.c_str());
+}
+
+// A run whose seed came from the clock prints it; given back with -e, that
+// seed (negative about half the time: the clock's microseconds wrap at 32
+// bits) replays the run: the same decisions, the same report.
+TEST(OptionWalk, ClockSeededRunReplaysFromItsPrintedSeed) {
+  const std::string instance = BenchDir() + "/cnf/uuf50/uuf50-010.cnf";
+  const std::vector<std::string> random = {"-c", "-D", "1", "-b", "2", "-s", "-B", "7", "-S", "20"};
+  // Times vary; the seed line of the clocked run and the echo of -e are the
+  // only lines that may differ.
+  auto comparable = [](const std::string& out) {
+    static const std::regex kTimes(
+        R"((Build     Time: |Search    Time: |Total time = |Finished Building\.\. )[-0-9.e+]+)");
+    static const std::regex kSeed(R"(^(Random Seed|RandomSeed) = -?[0-9]+\n)", std::regex::multiline);
+    return std::regex_replace(std::regex_replace(out, kTimes, "$1<t>"), kSeed, "");
+  };
+  auto run = [&](const std::vector<std::string>& seed) {
+    std::vector<std::string> args = random;
+    args.insert(args.end(), seed.begin(), seed.end());
+    args.insert(args.end(), {"-f", instance});
+    RunResult r = RunDraxen(args);
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_EQ("", r.err);
+    return r.out;
+  };
+  const std::string clocked = run({});
+  std::smatch seen;
+  ASSERT_TRUE(std::regex_search(clocked, seen, std::regex(R"(\nRandom Seed = (-?[0-9]+)\n)"))) << clocked;
+  const std::string seed = seen[1];
+  ASSERT_NE("0", seed);
+  const std::string replayed = run({"-e", seed});
+  EXPECT_NE(std::string::npos, replayed.find("\nRandomSeed = " + seed + "\n")) << replayed;
+  EXPECT_EQ(std::string::npos, replayed.find("Random Seed = ")) << replayed;
+  EXPECT_EQ(comparable(clocked), comparable(replayed));
+  EXPECT_NE(std::string::npos, replayed.find("Result is     : UNS\n")) << replayed;
+
+  // A negative seed is taken whatever the clock says, and the random choices
+  // do depend on the seed: the comparison above is not vacuous.
+  const std::string negative = run({"-e", "-1668196107"});
+  EXPECT_NE(std::string::npos, negative.find("\nRandomSeed = -1668196107\n")) << negative;
+  EXPECT_NE(comparable(negative), comparable(run({"-e", "1668196107"})));
 }

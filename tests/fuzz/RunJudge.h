@@ -54,6 +54,7 @@ inline RunOutput ReadRunOutput(const std::string& out, int n, bool completed) {
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
+    r.earlyUns = r.earlyUns || (!completed && draxen_check::IsRefutation(line));
     if (Has(line, kHeader)) {  // progress marks may come before it on the line
       std::string values;
       std::getline(in, values);
@@ -90,9 +91,6 @@ inline RunOutput ReadRunOutput(const std::string& out, int n, bool completed) {
       r.incomplete = Has(line, "*Search Not Complete - time out*");
     }
   }
-  if (!completed)
-    r.earlyUns = Has(out, "Conflict on var.. ") || Has(out, "CONFLICT... by Initial Unit Lits") ||
-                 Has(out, "UNS Instance. PB infeasible");
   return r;
 }
 

@@ -42,6 +42,8 @@ const JudgeCase kCases[] = {
     {"EarlyUnsWrong", kCnf, kPB, false, "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n", false,
      "has a model"},
     {"EarlyUnsRight", kUnsCnf, nullptr, false, "Conflict on var.. 2\n", false, ""},
+    {"EmptyClauseRefutation", "p cnf 1 1\n1 0\n0\n", nullptr, false,
+     "Empty clause in the input.. UNS instance .. exit\n", false, ""},
     {"MinRight", kCnf, kMin, true,
      "Variable Assignments Satisfying CNF Formula: \n1 -2 \n\nVariable Assignments Satisfying CNF Formula: \n-1 2 \n"
      "\nOptimal Soln  : 1\nResult is     : UNS\n",

@@ -26,7 +26,8 @@ std::int64_t OptimalSolnLine(const std::string& out, bool& found) {
 bool RefutedBeforeReport(const std::string& out) {
   return out.find("Conflict on var.. ") != std::string::npos ||
          out.find("CONFLICT... by Initial Unit Lits..") != std::string::npos ||
-         out.find("UNS Instance. PB infeasible..") != std::string::npos;
+         out.find("UNS Instance. PB infeasible..") != std::string::npos ||
+         out.find("Empty clause in the input.. UNS instance .. exit") != std::string::npos;
 }
 
 // Sets TMPDIR for the programs started by the test, restores it afterwards.
@@ -298,6 +299,24 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        {},
        nullptr,
        nullptr},
+      {"empty clause in the input",
+       true,
+       "Empty clause in the input.. UNS instance .. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
+      {"decision: empty clause in the input",
+       false,
+       "Empty clause in the input.. UNS instance .. exit\n",
+       "",
+       20,
+       "UNSATISFIABLE",
+       {},
+       nullptr,
+       nullptr},
       {"level-0 end after a solution",
        true,
        kA1 + "Conflict on var.. 2 N[0].. UNS... exiting!\n",
@@ -409,7 +428,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "something odd"},
       {"no answer at all",
        true,
-       "Error opening file\n",
+       "Error opening file @CNF@\n",
        "",
        1,
        nullptr,
@@ -480,6 +499,17 @@ TEST_F(FakeSolver, SolverArguments) {
   EXPECT_EQ(r.err.rfind("Error: " + bad + ":2: product term", 0), 0u) << r.err;
   EXPECT_TRUE(r.out.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.File("args")));
+}
+
+// The solver's own status for a file it cannot open (2) is no answer either.
+TEST_F(FakeSolver, SolverThatCannotOpenItsInputIsAnError) {
+  draxen_test::WriteFile(dir_.File("after"), "exit 2\n");
+  const RunResult r = Run(decision_, "Error opening file @CNF@\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(ParseAnswer(r.out).status.empty()) << r.out;
+  EXPECT_NE(r.err.find("Error: the solver ended without an answer (exit status 2); its last line: Error opening file "),
+            std::string::npos)
+      << r.err;
 }
 
 // SIGTERM to draxen-opb while the solver runs: the solver is stopped and the

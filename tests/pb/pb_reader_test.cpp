@@ -97,9 +97,13 @@ TEST_F(PBReader, NormalFormOfTheConstraints) {
        {{"SE", 3, 2, {{1, 1, true}}}, {"GE", 1, 1, {{1, 2, true}}}}, 1, 1},
       {"an objective line with another token changes nothing",
        "# PBType : SE\n# PBObj : MIN\n# PBObj : BEST\n# NumCoef : 0\n", {{"SE", 0, 2, {}}}, 0, 2},
-      {"no type line, no constraint", "c only comments\nv1 c2\n# PBObj MAX\n", {}, -1, -1},
+      {"no type line, no constraint", "c only comments\nvar 1\n# PBObj MAX\n", {}, -1, -1},
       {"a count of 0 or less reads no term line",
-       "# PBType : GE\n# NumCoef : -1\nv1 c2\n", {{"GE", 0, 0, {}}}, -1, -1},
+       "# PBType : GE\n# NumCoef : -1\n# PBGoal : 3\n# NumCoef : 0\n", {{"GE", 3, 0, {}}}, -1, -1},
+      {"blanks and a carriage return after a goal or count",
+       "# PBType : GE\n# PBGoal : +7 \t\r\n# NumCoef : 1  \r\nv1 c2\r\n", {{"GE", 7, 0, {{2, 1, true}}}}, -1, -1},
+      {"a line that only begins with v is no term line",
+       "# PBType : GE\n# PBGoal : 1\nvariables: 3\nv\n# NumCoef : 1\nv3 c1\n", {{"GE", 1, 0, {{1, 3, true}}}}, -1, -1},
       {"blanks match any run of white space, also none",
        "#PBType:E\n#   PBGoal :   -2\n# NumCoef  :2\nv -1   c 3\nv2\tc+1  trailing\n",
        {{"E", -2, 0, {{3, 1, false}, {1, 2, true}}}}, -1, -1},
@@ -197,7 +201,8 @@ TEST_F(PBReader, PreparationRejectsWhatCannotBeMet) {
   }
 }
 
-// Bad PB files through the program: status 1 and one line naming the problem.
+// Bad PB files through the program: one line naming the file, the line and
+// the problem, status 1 (2 when the file cannot be opened), and no report.
 class PBFileErrors : public testing::Test {
  protected:
   void SetUp() override {
@@ -218,67 +223,91 @@ TEST_F(PBFileErrors, EachEndsTheRunWithOneClearLine) {
   struct Case {
     const char* name;
     const char* text;  // nullptr: no .pb file
-    bool onStderr;
-    std::string message;  // "%f" stands for the PB file's name
+    int status;
+    std::string out;  // exact standard output after the banner; "%f" stands for the PB file's name
+    std::string err;  // exact standard error; "%c" stands for the CNF file's name
   };
   const Case cases[] = {
-      {"unknown type", "# PBType : LE\n# PBGoal : 1\n", false, "Not Defined PBType.. LE .. exit!\n"},
-      {"lower-case type", "# PBType : ge\n", false, "Not Defined PBType.. ge .. exit!\n"},
-      {"term variable above the CNF's variables",
-       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv4 c1\n", false, "Error: %f:5: "},
-      {"term variable 0", "# PBType : GE\n# NumCoef : 1\nv0 c1\n", false, "Error: %f:3: "},
-      {"negative term variable out of range", "# PBType : GE\n# NumCoef : 1\nv-9 c1\n", false, "Error: %f:3: "},
-      {"term line that is no term", "# PBType : GE\n# NumCoef : 2\nv1 c1\n# PBGoal : 1\n", false,
-       "Error: %f:4: "},
-      {"term without a coefficient", "# PBType : GE\n# NumCoef : 1\nv1\n", false, "Error: %f:3: "},
-      {"fewer term lines than announced", "# PBType : GE\n# NumCoef : 3\nv1 c1\nv2 c1\n", false,
-       "Error: %f:"},
-      {"NumCoef before any type line", "# NumCoef : 1\nv1 c1\n# PBType : GE\n", false, "Error: %f:1: "},
-      {"coefficient beyond 32 bits", "# PBType : GE\n# NumCoef : 1\nv1 c3000000000\n", false,
-       "Error: %f:3: "},
-      {"coefficient -2^31 has no positive form", "# PBType : GE\n# NumCoef : 1\nv1 c-2147483648\n", false,
-       "Error: %f:3: "},
-      {"goal beyond 32 bits", "# PBType : GE\n# PBGoal : 3000000000\n", false, "Error: %f:2: "},
-      {"goal shifted past 32 bits by normalisation",
-       "# PBType : SE\n# PBGoal : 2147483647\n# NumCoef : 1\nv1 c-1\n", false, "Error: %f:4: "},
+      {"unknown type", "# PBType : LE\n# PBGoal : 1\n", 1, "Error: %f:1: Not Defined PBType.. LE .. exit!\n", ""},
+      {"lower-case type", "* a comment\n\n# PBType : ge\n", 1, "Error: %f:3: Not Defined PBType.. ge .. exit!\n", ""},
+      {"term variable above the CNF's variables", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv4 c1\n", 1,
+       "Error: %f:5: term variable 4 outside the 3 variables of the CNF file\n", ""},
+      {"term variable 0", "# PBType : GE\n# NumCoef : 1\nv0 c1\n", 1,
+       "Error: %f:3: term variable 0 outside the 3 variables of the CNF file\n", ""},
+      {"negative term variable out of range", "# PBType : GE\n# NumCoef : 1\nv-9 c1\n", 1,
+       "Error: %f:3: term variable -9 outside the 3 variables of the CNF file\n", ""},
+      {"term line that is no term", "# PBType : GE\n# NumCoef : 2\nv1 c1\n# PBGoal : 1\n", 1,
+       "Error: %f:4: expected a term line \"v<literal> c<coefficient>\"\n", ""},
+      {"term without a coefficient", "# PBType : GE\n# NumCoef : 1\nv1\n", 1,
+       "Error: %f:3: expected a term line \"v<literal> c<coefficient>\"\n", ""},
+      {"fewer term lines than announced", "# PBType : GE\n# NumCoef : 3\nv1 c1\nv2 c1\n", 1,
+       "Error: %f:4: the file ends after 2 of 3 announced term lines\n", ""},
+      {"NumCoef before any type line", "# NumCoef : 1\nv1 c1\n# PBType : GE\n", 1,
+       "Error: %f:1: \"# NumCoef\" line before any \"# PBType\" line\n", ""},
+      {"coefficient beyond 32 bits", "# PBType : GE\n# NumCoef : 1\nv1 c3000000000\n", 1,
+       "Error: %f:3: number out of the 32-bit range\n", ""},
+      {"coefficient -2^31 has no positive form", "# PBType : GE\n# NumCoef : 1\nv1 c-2147483648\n", 1,
+       "Error: %f:3: coefficient out of the 32-bit range\n", ""},
+      {"goal beyond 32 bits", "# PBType : GE\n# PBGoal : 3000000000\n", 1,
+       "Error: %f:2: number out of the 32-bit range\n", ""},
+      {"goal shifted past 32 bits by normalisation", "# PBType : SE\n# PBGoal : 2147483647\n# NumCoef : 1\nv1 c-1\n",
+       1, "Error: %f:4: goal out of the 32-bit range after normalisation\n", ""},
       {"merged coefficient past 32 bits",
-       "# PBType : SE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2000000000\nv1 c2000000000\n", false, "Error: %f:5: "},
+       "# PBType : SE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2000000000\nv1 c2000000000\n", 1,
+       "Error: %f:5: merged coefficient out of the 32-bit range\n", ""},
       {"coefficients summing past 32 bits",
-       "# PBType : SE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2000000000\nv2 c2000000000\n", false, "Error: %f:"},
-      {"NumCoef beyond 32 bits", "# PBType : GE\n# NumCoef : 99999999999\n", false, "Error: %f:2: "},
-      {"zero coefficient", "# PBType : GE\n# NumCoef : 1\nv1 c0\n", true, "vCoef != 0"},
-      {"goal line before any type line", "# PBGoal : 1\n# PBType : GE\n", true, "pbconstraint"},
-      {"objective line before any type line", "# PBObj : MIN\n# PBType : SE\n", true, "pbconstraint"},
-      {"missing PB file", nullptr, true, "Can't open File %f\n"},
+       "# PBType : SE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2000000000\nv2 c2000000000\n", 1,
+       "Error: %f:1: the coefficients of this constraint sum past 2147483647\n", ""},
+      {"NumCoef beyond 32 bits", "# PBType : GE\n# NumCoef : 99999999999\n", 1,
+       "Error: %f:2: number out of the 32-bit range\n", ""},
+      // A goal or count is one whole integer: anything else would be read
+      // as 0 or as a part of what was written.
+      {"goal that is no number", "# PBType : GE\n# PBGoal : x\n# NumCoef : 1\nv1 c1\n", 1,
+       "Error: %f:2: \"# PBGoal\" value \"x\" is not a whole integer\n", ""},
+      {"goal with text after the number", "# PBType : GE\n# PBGoal : 5x\n", 1,
+       "Error: %f:2: \"# PBGoal\" value \"5x\" is not a whole integer\n", ""},
+      {"goal that is a real number", "#PBType:SE\n#PBGoal:2.5\n", 1,
+       "Error: %f:2: \"# PBGoal\" value \"2.5\" is not a whole integer\n", ""},
+      {"goal line without a value", "# PBType : GE\n# PBGoal : \r\n", 1,
+       "Error: %f:2: \"# PBGoal\" line without a value\n", ""},
+      {"count that is no number", "# PBType : GE\n# NumCoef : two\nv1 c1\nv2 c1\n", 1,
+       "Error: %f:2: \"# NumCoef\" value \"two\" is not a whole integer\n", ""},
+      {"count of two numbers", "# PBType : GE\n# NumCoef : 1 1\nv1 c1\n", 1,
+       "Error: %f:2: \"# NumCoef\" value \"1 1\" is not a whole integer\n", ""},
+      // Every term line belongs to the terms a NumCoef line announced.
+      {"term line beyond the announced count", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c1\nv2 c1\n", 1,
+       "Error: %f:5: term line beyond the 1 announced by \"# NumCoef\" on line 3\n", ""},
+      {"term line after a count of 0", "# PBType : GE\n# NumCoef : 0\n\nv1 c1\n", 1,
+       "Error: %f:4: term line beyond the 0 announced by \"# NumCoef\" on line 2\n", ""},
+      {"term line before any NumCoef line", "# PBType : GE\n# PBGoal : 1\nv-2 c1\n", 1,
+       "Error: %f:3: term line not announced by a \"# NumCoef\" line\n", ""},
+      {"term line before any type line", "v1 c1\n# PBType : GE\n", 1,
+       "Error: %f:1: term line not announced by a \"# NumCoef\" line\n", ""},
+      {"a new constraint has no count yet", "# PBType : GE\n# NumCoef : 1\nv1 c1\n# PBType : SE\nv 2 c1\n", 1,
+       "Error: %f:5: term line not announced by a \"# NumCoef\" line\n", ""},
+      {"zero coefficient", "# PBType : GE\n# NumCoef : 1\nv1 c0\n", 1, "",
+       "Error: %f:3: readPBFile: condition `vCoef != 0' failed: zero coefficient\n"},
+      {"goal line before any type line", "# PBGoal : 1\n# PBType : GE\n", 1, "",
+       "Error: %f:1: readPBFile: condition `pbconstraint' failed: goal line before any \"# PBType\" line\n"},
+      {"objective line before any type line", "# PBObj : MIN\n# PBType : SE\n", 1, "",
+       "Error: %f:1: readPBFile: condition `pbconstraint' failed: objective line before any \"# PBType\" line\n"},
+      {"missing PB file", nullptr, 2, "",
+       "Can't open File %f\nTo solve %c alone, without PB constraints, add -c.\n"},
+  };
+  const std::string banner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n";
+  auto names = [&](std::string text) {
+    for (std::size_t at = text.find("%f"); at != std::string::npos; at = text.find("%f")) text.replace(at, 2, pb);
+    for (std::size_t at = text.find("%c"); at != std::string::npos; at = text.find("%c")) text.replace(at, 2, cnf);
+    return text;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(pb.c_str());
     if (c.text != nullptr) WriteFile(pb, c.text);
     RunResult r = RunDraxen({"-E", "-e", "1", "-f", cnf});
-    EXPECT_EQ(r.status, 1);
-    std::string message = c.message;
-    const std::size_t at = message.find("%f");
-    if (at != std::string::npos) message.replace(at, 2, pb);
-    const std::string& stream = c.onStderr ? r.err : r.out;
-    const std::size_t pos = stream.find(message);
-    ASSERT_NE(pos, std::string::npos) << "stdout:\n" << r.out << "\nstderr:\n" << r.err;
-    // One line, the last thing written, and no report.
-    const std::size_t lineStart = pos == 0 ? 0 : stream.rfind('\n', pos - 1) + 1;
-    const std::size_t lineEnd = stream.find('\n', pos);
-    ASSERT_NE(lineEnd, std::string::npos);
-    EXPECT_EQ(lineEnd, stream.size() - 1) << stream;
-    const std::string line = stream.substr(lineStart, lineEnd - lineStart);
-    if (message.rfind("Error: ", 0) == 0) {
-      EXPECT_GT(line.size(), message.size() + 10) << line;
-    }
-    if (c.onStderr && c.text != nullptr) {
-      EXPECT_NE(line.find("readPBFile"), std::string::npos) << line;
-    }
-    if (!c.onStderr) {
-      EXPECT_TRUE(r.err.empty()) << r.err;
-    }
-    EXPECT_EQ(r.out.find("E " + cnf), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, banner + names(c.out));
+    EXPECT_EQ(r.err, names(c.err));
   }
 }
 

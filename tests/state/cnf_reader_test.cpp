@@ -85,13 +85,19 @@ TEST(CnfReader, ClauseLinesBecomeCanonicalClauses) {
     std::string body;  // after "p cnf 9 N\n"
     ClauseList clauses;
     int literals;
+    bool emptyClause = false;  // EmptyClauseRead; the empty clause is not in Clauses
   };
   const Case cases[] = {
       {"clause over two lines", "1 2\n-3 0\n", {{1, 2, -3}}, 3},
       {"several clauses on one line are all read", "1 2 0 3 4 0\n", {{3, 4}, {1, 2}}, 4},
-      {"a 0 after a closing 0 closes nothing", "1 2 0 0\n3 0\n", {{3}, {1, 2}}, 3},
-      {"any token beginning with 0 ends a clause", "1 2 05 3 0\n", {{3}, {1, 2}}, 3},
-      {"lines whose first token is 0 are skipped", "0\n   0 5\n1 0\n", {{1}}, 1},
+      {"a 0 after a closing 0 is the empty clause", "1 2 0 0\n3 0\n", {{3}, {1, 2}}, 3, true},
+      {"a 0 first on a line is the empty clause", "1 0\n0\n2 0\n", {{2}, {1}}, 2, true},
+      {"the rest of an empty clause's line is read", "   0 5\n1 0\n", {{1, 5}}, 2, true},
+      {"a last line 0 without a newline is the empty clause", "1 0\n0", {{1}}, 1, true},
+      {"only the empty clause", "0\n", {}, 0, true},
+      {"a line's first 0 closes the clause of earlier lines, its second is empty", "1 2\n0\n3\n 0 0\n", {{3}, {1, 2}}, 3, true},
+      {"a 0 closing a clause continued over lines is no empty clause", "1\n2\n0\n3 0\n", {{3}, {1, 2}}, 3},
+      {"a run of zeros is a 0", "1 2 00 3 000\n", {{3}, {1, 2}}, 3},
       {"adjacent repeat removed before the sort", "2 2 1 0\n", {{1, 2}}, 3},
       {"non-adjacent repeat kept", "2 1 2 0\n", {{1, 2, 2}}, 3},
       {"literals sorted by variable", "9 -4 7 -1 0\n", {{-1, -4, 7, 9}}, 4},
@@ -102,6 +108,7 @@ TEST(CnfReader, ClauseLinesBecomeCanonicalClauses) {
       {"tabs and blanks", "\t 1\t-2 \t0 \n", {{1, -2}}, 2},
       {"a '%' line ends the input", "1 0\n%\n0\n2 0\n", {{1}}, 1},
       {"a '%' line with blanks around it", "1 0\n  % \r\n0\n2 0\n", {{1}}, 1},
+      {"the 0 after a '%' line is never read", "1 0\n%\n0", {{1}}, 1},
       {"a '+' sign", "+5 -6 0\n", {{5, -6}}, 2},
       {"last line without a newline", "3 0\n1 2 0", {{3}, {1, 2}}, 3},
       {"trailing blanks at the very end", "1 2 0   ", {{1, 2}}, 2},
@@ -113,6 +120,7 @@ TEST(CnfReader, ClauseLinesBecomeCanonicalClauses) {
     EXPECT_EQ(c.literals, NumLiterals);
     EXPECT_EQ(static_cast<int>(c.clauses.size()), NumClauses);
     EXPECT_EQ(c.literals + NumClauses, InitialPoolTop);
+    EXPECT_EQ(c.emptyClause, EmptyClauseRead);
   }
   ResetForTest();
 }
@@ -285,6 +293,12 @@ TEST(CnfReader, MalformedFilesAreRefusedWithTheirLine) {
       {"literal beyond the int range", "p cnf 3 1\n2147483648 0\n", 2},
       {"negative literal beyond the int range", "p cnf 3 1\n-2147483649 0\n", 2},
       {"literal of variable 0", "p cnf 3 1\n-0 1 0\n", 2},
+      {"literal of variable 0 with a plus sign", "p cnf 3 1\n1 +0\n", 2},
+      {"a token beginning with 0 that is not all zeros", "p cnf 3 2\n1 02 0\n-1 0\n", 2},
+      {"a hexadecimal zero", "p cnf 3 2\n1 0\n0x7 0\n", 3},
+      {"a malformed zero ending a clause continued over lines", "p cnf 3 1\n1 2\n05\n", 3},
+      {"a malformed zero after a closing 0", "p cnf 3 1\n1 2 0 0a\n", 2},
+      {"the empty clause before the p line", "c x\n0\np cnf 3 1\n1 0\n", 2},
       {"clause before the p line", "c x\n1 2 0\np cnf 3 1\n", 2},
       {"empty file", "", 1},
       {"no p line", "c just a comment\n", 1},

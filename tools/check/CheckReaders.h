@@ -94,8 +94,9 @@ struct Cnf {
 
 // DIMACS: "c" comment lines, one "p cnf <vars> <clauses>" line before the
 // first clause, clauses as literals ended by 0 (several on a line, or one over
-// several lines), a line "%" ends the input. A 0 with no open clause closes
-// nothing.
+// several lines), a line "%" ends the input. A 0 with no open clause is the
+// empty clause, which every assignment falsifies. A 0 is a run of '0'
+// characters and nothing else ("02", "0x7" and "-0" are refused).
 inline Cnf ReadCnf(const std::string& path) {
   LineSource in(path);
   Cnf cnf;
@@ -121,10 +122,19 @@ inline Cnf ReadCnf(const std::string& path) {
       continue;
     }
     for (const std::string& token : tokens) {
+      const bool zero = token.find_first_not_of('0') == std::string::npos;
+      if (token[0] == '0' && !zero)
+        BadInput(path, lineNo, "expected a literal or 0, found \"" + token.substr(0, 40) + "\"");
       long long value = 0;
       const IntParse r = ParseWholeInt(token, LLONG_MIN, LLONG_MAX, value);
       if (r != IntParse::Ok) BadInput(path, lineNo, "expected a literal, found \"" + token.substr(0, 40) + "\"");
       if (value == 0) {
+        if (!zero) BadInput(path, lineNo, "expected a literal or 0, found \"" + token.substr(0, 40) + "\"");
+        if (!inClause) {  // the empty clause
+          if (!sawProblemLine) BadInput(path, lineNo, "clause before the \"p cnf\" line");
+          cnf.clauses.emplace_back();
+          cnf.clauses.back().line = lineNo;
+        }
         inClause = false;
         continue;
       }
@@ -171,8 +181,9 @@ struct PBFile {
 // text after the pattern is ignored.
 enum class Match { Yes, No, Overflow };
 
+// end, when given, receives the position after the matched text.
 inline Match MatchLine(const std::string& line, const char* pattern, std::vector<std::string>& words,
-                std::vector<long long>& ints) {
+                std::vector<long long>& ints, std::size_t* end = nullptr) {
   words.clear();
   ints.clear();
   std::size_t i = 0;
@@ -205,7 +216,35 @@ inline Match MatchLine(const std::string& line, const char* pattern, std::vector
     if (i >= line.size() || line[i] != *p) return Match::No;
     ++i;
   }
+  if (end != nullptr) *end = i;
   return Match::Yes;
+}
+
+// The value of a "# PBGoal" or "# NumCoef" line. The line is such a header
+// when it matches the pattern up to the colon; what follows the colon, blanks
+// around it aside, must then be one integer within 32 bits.
+inline bool HeaderValue(const std::string& line, const char* header, const std::string& path, long lineNo,
+                 long long& value) {
+  std::vector<std::string> words;
+  std::vector<long long> ints;
+  const std::string pattern = std::string(header) + " :";
+  std::size_t end = 0;
+  if (MatchLine(line, pattern.c_str(), words, ints, &end) != Match::Yes) return false;
+  std::size_t first = end, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  const std::string text = line.substr(first, last - first);
+  const std::string name = std::string("\"") + header + "\"";
+  if (text.empty()) BadInput(path, lineNo, name + " line without a value");
+  switch (ParseWholeInt(text, INT_MIN, INT_MAX, value)) {
+    case IntParse::Ok:
+      return true;
+    case IntParse::OutOfRange:
+      BadInput(path, lineNo, "number out of the 32-bit range");
+    case IntParse::NotInteger:
+      break;
+  }
+  BadInput(path, lineNo, name + " value \"" + text.substr(0, 40) + "\" is not a whole integer");
 }
 
 inline PBFile ReadPB(const std::string& path, int numVars) {
@@ -219,9 +258,13 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
     if (m == Match::Overflow) BadInput(path, in.Number(), "number out of the 32-bit range");
     return m == Match::Yes;
   };
+  long countLine = 0;      // the current block's last "# NumCoef" line (0: none)
+  long long lastCount = 0;  // and its count
+  long long value = 0;
   while (in.Next(line)) {
     const long lineNo = in.Number();
     if (matches("# PBType : %s")) {
+      countLine = 0;
       const std::string& type = words[0];
       if (type != "GE" && type != "SE" && type != "E")
         BadInput(path, lineNo, "unknown constraint type \"" + type + "\" (GE, SE or E)");
@@ -234,12 +277,14 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
         pb.objective = static_cast<int>(pb.blocks.size()) - 1;
         pb.objectiveKind = words[0];
       }
-    } else if (matches("# PBGoal : %d")) {
+    } else if (HeaderValue(line, "# PBGoal", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "goal line before any \"# PBType\" line");
-      pb.blocks.back().goal = ints[0];
-    } else if (matches("# NumCoef : %d")) {
+      pb.blocks.back().goal = value;
+    } else if (HeaderValue(line, "# NumCoef", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
-      const long long count = ints[0];
+      const long long count = value;
+      countLine = lineNo;
+      lastCount = count;
       for (long long t = 0; t < count; ++t) {
         if (!in.Next(line))
           BadInput(path, in.Number(),
@@ -252,6 +297,13 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
         if (coef == 0) BadInput(path, in.Number(), "zero coefficient");
         pb.blocks.back().terms.push_back(Term{static_cast<int>(lit), coef});
       }
+    } else if (MatchLine(line, "v%d", words, ints) != Match::No) {
+      // Other lines are comments, but a term line outside the counted ones
+      // would be left out of the sum.
+      if (countLine == 0) BadInput(path, lineNo, "term line not announced by a \"# NumCoef\" line");
+      BadInput(path, lineNo,
+               "term line beyond the " + std::to_string(lastCount) + " announced by \"# NumCoef\" on line " +
+                   std::to_string(countLine));
     }
   }
   return pb;
@@ -320,6 +372,19 @@ inline long long TrueSum(const std::vector<Term>& terms, const Values& value) {
 // The block as written: its raw sum against its goal.
 inline bool BlockHolds(const PBBlock& block, long long sum) {
   return block.type == "GE" ? sum >= block.goal : block.type == "SE" ? sum <= block.goal : sum == block.goal;
+}
+
+// ---------------------------------------------------------------- solver output
+
+// A refutation that draxen prints instead of a report: the problem has no
+// model (progress marks may come first on the line).
+inline bool IsRefutation(const std::string& line) {
+  static const char* const kRefutations[] = {
+      "Conflict on var.. ", "CONFLICT... by Initial Unit Lits..", "UNS Instance. PB infeasible..",
+      "Empty clause in the input.. UNS instance .. exit"};
+  for (const char* text : kRefutations)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 // The objective's value in the normalised form that draxen reports.

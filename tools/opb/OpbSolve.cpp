@@ -123,7 +123,8 @@ class OutputReader {
       reportedValue_ = std::strtoll(std::string(rest).c_str(), nullptr, 10);
     } else if (AfterMarks(line, "Conflict on var.. ", rest) ||
                AfterMarks(line, "CONFLICT... by Initial Unit Lits..", rest) ||
-               AfterMarks(line, "UNS Instance. PB infeasible..", rest)) {
+               AfterMarks(line, "UNS Instance. PB infeasible..", rest) ||
+               AfterMarks(line, "Empty clause in the input.. UNS instance .. exit", rest)) {
       refutedBeforeReport_ = true;
     }
   }
