@@ -60,6 +60,17 @@ def timed_run(cmd, cpu_limit, wall_timeout):
     return cpu, mem, out or '', p.returncode
 
 
+# The lines by which draxen refutes a problem instead of printing a report
+# (the same list as draxen-check's, tools/check/CheckReaders.h).
+REFUTATIONS = ('Conflict on var.. ', 'CONFLICT... by Initial Unit Lits..', 'UNS Instance. PB infeasible..',
+               'Empty clause in the input.. UNS instance .. exit')
+
+
+def refuted(out):
+    """Whether draxen's output refutes the problem before any report."""
+    return any(text in out for text in REFUTATIONS)
+
+
 # ------------------------------------------------------------ generated instances
 def cnf_line(clause):
     return ' '.join(map(str, clause)) + ' 0\n'
