@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target draxen draxen-check
+cmake --preset release >/dev/null
+cmake --build --preset release --target draxen draxen-check
 ./build/draxen -c -a -f examples/small.cnf || true   # a completed run exits with 1

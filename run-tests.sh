@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds the solver and the test suite and runs every test.
-# BUILD_DIR and CMAKE_ARGS select another build (the sanitizer build of CI).
+#   PRESET      configure preset of CMakePresets.json: release (default),
+#               debug or sanitize; its build folder is build/ for release,
+#               build-PRESET/ for the others
+#   BUILD_DIR   another build folder
+#   CMAKE_ARGS  further configure arguments (.ci/run adds -DDRAXEN_WERROR=ON)
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup-deps.sh
-build="${BUILD_DIR:-build}"
+preset="${PRESET:-release}"
+if [ "$preset" = release ]; then build="${BUILD_DIR:-build}"; else build="${BUILD_DIR:-build-$preset}"; fi
 # shellcheck disable=SC2086
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} >/dev/null
+cmake --preset "$preset" -B "$build" ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

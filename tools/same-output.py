@@ -13,9 +13,10 @@ any output differs.
 """
 import argparse
 import os
-import re
 import subprocess
 import sys
+
+from masktimes import mask
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BENCH = os.path.normpath(os.path.join(ROOT, '..', 'shared', 'bench'))
@@ -25,14 +26,6 @@ CNF_OPTIONS = ['-c -D 1 -S 200 -e 1', '-c -e 3', '-c -D 1 -b 2 -s -B 7 -G 30 -e 
 PB_OPTIONS = ['-D 1 -S 200 -e 6', '-e 6', '-D 1 -b 4 -G 20 -e 2']
 OPT_OPTIONS = ['-I -D 1 -e 7', '-I -H -D 1 -e 7', '-I -C -N -D 1 -e 8', '-I -N -H -D 1 -S 30 -e 8']
 OPT_FAMILIES = {'crafted-opt', 'knapsack-gen', 'setcover-gen', 'randpb-gen', 'miplib', 'pbcomp-samples'}
-
-TIMES = re.compile(r'(Build     Time: |Search    Time: |Total time = |Finished Building\.\. )[-0-9.e+]+')
-SUMMARY = re.compile(r'(^E \S+ (SAT|UNS|RES) )[-0-9.e+]+ [-0-9.e+]+', re.M)
-
-
-def mask(text):
-    return SUMMARY.sub(r'\1<t> <t>', TIMES.sub(r'\1<t>', text))
-
 
 def run(binary, args, limit):
     p = subprocess.run([binary] + args + ['-t', str(limit)], stdout=subprocess.PIPE,

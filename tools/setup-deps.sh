@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies that a fresh machine lacks:
 # a C++17 compiler, CMake, Ninja, GoogleTest and Python 3 (test helpers).
+#   tools/setup-deps.sh [fuzz] [bench]
+# fuzz adds clang (libFuzzer), bench adds Google Benchmark.
 set -euo pipefail
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
@@ -9,6 +11,13 @@ command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+for extra in "$@"; do
+  case "$extra" in
+    fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;
+    bench) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
+    *) echo "setup-deps.sh: unknown extra '$extra' (fuzz, bench)" >&2; exit 2 ;;
+  esac
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -48,6 +48,34 @@ void Guarded(Body body) {
   ResetAllGlobals();
 }
 
+// Standard output of the whole process goes to a file of its own that has no
+// name: Clear empties it before a run, Text reads what the run printed.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    char pattern[] = "/tmp/draxen-fuzz-out-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0) close(fd);
+    std::freopen(pattern, "w+", stdout);
+    std::remove(pattern);
+  }
+  void Clear() {
+    std::fflush(stdout);
+    if (ftruncate(fileno(stdout), 0) == 0) std::rewind(stdout);
+  }
+  std::string Text() {
+    std::fflush(stdout);
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fileno(stdout), buffer, sizeof buffer, at);
+      if (n <= 0) return text;
+      text.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
+  }
+};
+
 // Silences standard output for the whole process (fuzzing prints nothing).
 inline void QuietStdout() {
   static bool done = false;

@@ -60,22 +60,30 @@ TEST(Timer, CountsCpuTimeNotWallClock) {
 }
 
 // The per-decision check reads the CPU clock at most once per wall-clock
-// millisecond, and still notices the limit once it has passed.
+// millisecond, and still notices the limit once it has passed.  The readings
+// are counted against the wall clock that passed while checking, so a slow or
+// loaded machine, which makes fewer checks per millisecond, cannot fail it;
+// a check that read every time would exceed the bound by far.
 TEST(Timer, LapExceedsReadsAtMostOncePerMillisecond) {
+  using std::chrono::steady_clock;  // the same monotonic clock as the Timer's
   Timer t;
-  // Two checks in a row normally fall within one millisecond, so the second
-  // makes no reading (retried in case the thread was descheduled between).
-  bool skipped = false;
-  for (int attempt = 0; attempt < 100 && !skipped; ++attempt) {
-    t.Elapsed(Timer::Mode::Start);
-    EXPECT_EQ(-1, t.lastReadWallUs);
-    EXPECT_FALSE(t.LapExceeds(1000.0));  // the first check after a start reads
-    const long long read = t.lastReadWallUs;
-    EXPECT_GE(read, 0);
-    EXPECT_FALSE(t.LapExceeds(1000.0));
-    skipped = t.lastReadWallUs == read;
+  t.Elapsed(Timer::Mode::Start);
+  EXPECT_EQ(-1, t.lastReadWallUs);
+  const steady_clock::time_point begin = steady_clock::now();
+  long checks = 0, reads = 0;
+  bool exceeded = false;
+  for (long long last = -1; checks < 1000 || steady_clock::now() - begin < std::chrono::milliseconds(20); ++checks) {
+    exceeded = t.LapExceeds(1000.0) || exceeded;
+    if (t.lastReadWallUs != last) {
+      ++reads;
+      last = t.lastReadWallUs;
+    }
   }
-  EXPECT_TRUE(skipped);
+  const long spanMs = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - begin).count());
+  EXPECT_FALSE(exceeded);
+  EXPECT_GE(reads, 1);  // the first check after a start reads
+  EXPECT_LE(reads, spanMs + 1) << checks << " checks in " << spanMs << " ms";
 
   t.Elapsed(Timer::Mode::Start);
   EXPECT_FALSE(t.LapExceeds(0.02));

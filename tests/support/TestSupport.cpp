@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 #include "decision/Decision.h"
@@ -89,11 +92,61 @@ RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds) {
   return RunProgram(DRAXEN_BINARY, args, timeoutSeconds);
 }
 
+namespace {
+
+// The folder that holds every scratch folder of this test program, and the
+// process that made it.  The main process makes it before the first test, so
+// a death test's child, which shares the path, makes its folders inside it
+// too (and leaves their removal to the main process).
+struct ScratchRoot {
+  std::string path;
+  pid_t owner = -1;
+};
+
+ScratchRoot& Root() {
+  static ScratchRoot root;
+  return root;
+}
+
+const std::string& RootPath() {
+  ScratchRoot& root = Root();
+  if (root.path.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/draxen-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    root.path = pattern;
+    root.owner = getpid();
+  }
+  return root.path;
+}
+
+// Removes the scratch folders once every test has run.  ctest runs each test
+// in a process of its own, so a failed test keeps exactly its own folders.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void SetUp() override { RootPath(); }
+  void TearDown() override {
+    ScratchRoot& root = Root();
+    if (root.path.empty() || getpid() != root.owner) return;
+    if (::testing::UnitTest::GetInstance()->Failed()) {
+      std::cerr << "scratch folders kept for the failed test: " << root.path << "\n";
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root.path, ignored);
+    root.path.clear();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kScratchCleanup =
+    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
+}  // namespace
+
 std::string MakeTempDir() {
-  char pattern[] = "/tmp/draxen-test-XXXXXX";
-  char* dir = mkdtemp(pattern);
-  if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
-  return dir;
+  std::string pattern = RootPath() + "/XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+  return pattern;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

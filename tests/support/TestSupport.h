@@ -19,7 +19,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // Runs the draxen binary.
 RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 120);
 
-// A fresh temporary directory, removed by the test's TearDown or left in /tmp.
+// A fresh temporary directory, inside the test program's scratch folder
+// under $TMPDIR (else /tmp).  That folder goes, with everything in it, once
+// the tests of the program have run, unless a test failed: then it stays for
+// a look, and its path is printed.
 std::string MakeTempDir();
 // Writes text to path (overwriting).
 void WriteFile(const std::string& path, const std::string& text);
