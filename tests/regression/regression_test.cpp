@@ -24,6 +24,10 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+// The instances the cases read, kept in the tree so that the suite needs
+// nothing beside the checkout.
+const std::string kInputs = std::string(DRAXEN_SOURCE_DIR) + "/tests/regression/inputs";
+
 std::vector<Case> LoadCases() {
   std::ifstream in(std::string(DRAXEN_SOURCE_DIR) + "/tests/regression/cases.txt");
   std::vector<Case> cases;
@@ -35,7 +39,7 @@ std::vector<Case> LoadCases() {
     c.name = line.substr(0, line.find_last_not_of(' ', bar - 1) + 1);
     std::istringstream words(line.substr(bar + 1));
     for (std::string w; words >> w;)
-      c.args.push_back(Replace(Replace(w, "{bench}", BenchDir()), "{src}", DRAXEN_SOURCE_DIR));
+      c.args.push_back(Replace(Replace(w, "{inputs}", kInputs), "{src}", DRAXEN_SOURCE_DIR));
     cases.push_back(c);
   }
   return cases;
@@ -65,7 +69,7 @@ std::vector<MaskRule> LoadTimeMasks() {
 
 // CPU times and path prefixes vary from run to run and machine to machine.
 std::string Mask(std::string out) {
-  out = Replace(out, BenchDir(), "{bench}");
+  out = Replace(out, kInputs, "{inputs}");
   out = Replace(out, DRAXEN_SOURCE_DIR, "{src}");
   static const std::vector<MaskRule> kRules = LoadTimeMasks();
   for (const MaskRule& rule : kRules) out = std::regex_replace(out, rule.pattern, rule.replacement);
