@@ -16,6 +16,7 @@
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "driver/Globals.h"
+#include "ground/InputSource.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -54,9 +55,7 @@ void Quiet() {
 
 void BuildFrom(const std::string& text) {
   CreateGlobalObjects();
-  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  const int literals = TheCnfReader->ReadCnf(in, "bench.cnf");
-  std::fclose(in);
+  const int literals = TheCnfReader->ReadCnf(*TextInput(text), "bench.cnf");
   BuildPool(literals + NumClauses);
   InitSearch();
 }

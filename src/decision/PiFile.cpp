@@ -8,12 +8,12 @@
 //
 // PiVars holds bits only up to the largest listed variable, so a header that
 // claims a huge N costs nothing until variables are actually listed.
-#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "decision/Decision.h"
 #include "ground/Fatal.h"
+#include "ground/InputSource.h"
 #include "ground/LineReader.h"
 #include "ground/Pattern.h"
 
@@ -29,14 +29,13 @@ void WarnIgnored(const std::string& file, long line, const std::string& problem)
 
 void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
-  FILE* in = std::fopen(name.c_str(), "r");
-  if (in == nullptr) {
+  const OpenedInput input = OpenInput(name);
+  if (!input) {
     std::cout.flush();
     std::cerr << "Can't open file " << name << "\n";
     FatalExit(kExitCannotOpen);
   }
-  FileCloser closer(in);
-  LineReader reader(in);
+  LineReader reader(*input.source);
   std::string_view line;
   PatternValues values;
   while (reader.Next(line)) {

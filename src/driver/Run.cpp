@@ -1,7 +1,6 @@
 // The run sequence of the program.
 #include "driver/Run.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -12,7 +11,7 @@
 #include "driver/Globals.h"
 #include "driver/Report.h"
 #include "ground/Fatal.h"
-#include "ground/LineReader.h"
+#include "ground/InputSource.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Timer.h"
@@ -31,8 +30,8 @@ int RunDraxen(int argc, char** argv) {
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
   TheTimer->Elapsed(Timer::Mode::Start);
 
-  FILE* in = std::fopen(fileName.c_str(), "r");
-  if (in == nullptr) {
+  OpenedInput input = OpenInput(fileName);
+  if (!input) {
     std::cout << "Error opening file " << fileName << "\n";
     FatalExit(kExitCannotOpen);
   }
@@ -41,11 +40,8 @@ int RunDraxen(int argc, char** argv) {
     std::cout << "Opening file " << fileName << "\n";
   }
 
-  int literals;
-  {
-    FileCloser closer(in);
-    literals = TheCnfReader->ReadCnf(in, fileName);
-  }
+  const int literals = TheCnfReader->ReadCnf(*input.source, fileName);
+  input.source.reset();  // closed before the pool is built
   BuildPool(literals + NumClauses);
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
   if (!SummarizedOutput) std::cout << "Initial Pointers = " << static_cast<double>(TheDeduction->pointers) << "\n";

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-LineReader::LineReader(FILE* in) : in_(in), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(InputSource& in) : in_(in), buffer_(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  end_ = std::fread(buffer_.get(), 1, kBufferSize, in_);
+  end_ = in_.Read(buffer_.get(), kBufferSize);
   pos_ = 0;
   if (end_ == 0) {
     eof_ = true;

@@ -1,30 +1,16 @@
-// Reads a C stream line by line, lines of any length, through a large buffer.
+// Reads an input line by line, lines of any length, through a large buffer.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Closes a stream when it goes out of scope, also when a fatal error unwinds
-// (fuzzing builds) past the reader.
-class FileCloser {
- public:
-  explicit FileCloser(FILE* f) : f_(f) {}
-  ~FileCloser() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
- private:
-  FILE* f_;
-};
+#include "ground/InputSource.h"
 
 class LineReader {
  public:
-  explicit LineReader(FILE* in);
+  explicit LineReader(InputSource& in);
   // The next line without its newline; false at end of input.  The view stays
   // valid until the next call.
   bool Next(std::string_view& line);
@@ -33,9 +19,9 @@ class LineReader {
  private:
   bool Fill();
 
-  FILE* in_;
+  InputSource& in_;
   static constexpr std::size_t kBufferSize = 1 << 20;
-  std::unique_ptr<char[]> buffer_;  // uninitialised: only what fread fills is read
+  std::unique_ptr<char[]> buffer_;  // uninitialised: only what Read fills is read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string carry_;

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <iostream>
 
 #include "ground/Fatal.h"
+#include "ground/InputSource.h"
 #include "ground/LineReader.h"
 #include "ground/Pattern.h"
 #include "state/SolverState.h"
@@ -103,8 +103,8 @@ void PBConst::AddTerm(long long lit, long long coef, const std::string& file, lo
 
 void PBConst::readPBFile(const char* fileName) {
   const std::string file = fileName;
-  FILE* in = std::fopen(fileName, "r");
-  if (in == nullptr) {
+  const OpenedInput input = OpenInput(file);
+  if (!input) {
     std::cout.flush();
     std::cerr << "Can't open File " << file << "\n";
     // The PB file is required unless -c: a plain CNF file given alone lands here.
@@ -114,11 +114,10 @@ void PBConst::readPBFile(const char* fileName) {
                 << " alone, without PB constraints, add -c.\n";
     FatalExit(kExitCannotOpen);
   }
-  FileCloser closer(in);
   pbFileName = file;
   varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
   varPosUsed.clear();
-  LineReader reader(in);
+  LineReader reader(*input.source);
   std::string_view line;
   PatternValues values;
   auto checked = [&](PatternResult r) {

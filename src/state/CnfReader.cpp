@@ -74,7 +74,7 @@ bool IsZero(std::string_view token) {
 
 }  // namespace
 
-int CnfReader::ReadCnf(FILE* in, const std::string& name) {
+int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
   LineReader reader(in);
   std::string_view line;
   bool sawProblemLine = false;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ground/InputSource.h"
 #include "state/ClauseStore.h"
 
 // Largest variable count a "p" line may declare: keeps the per-variable state
@@ -18,14 +18,14 @@ static_assert(kMaxVars < (1L << 24), "clause sort keys and pool nodes hold varia
 // out in LitPool).
 class CnfReader {
  public:
-  // Reads the whole stream; name is used in error messages.  Sets NumVars,
+  // Reads the whole input; name is used in error messages.  Sets NumVars,
   // fills Clauses (canonical, sorted, without duplicates) and VarInFormula,
   // counts NumLiterals, leaves NumClauses = clauses kept; returns NumLiterals.
   // A 0 read while no clause is open (first on a line, after another clause's
   // closing 0, or a last line "0") is the empty clause: it sets
   // EmptyClauseRead and adds nothing to Clauses or the counts.  A token that
   // begins with '0' must be all zeros.
-  int ReadCnf(FILE* in, const std::string& name = "input");
+  int ReadCnf(InputSource& in, const std::string& name = "input");
 };
 
 // Clause order of the canonical clause list: true when a goes before b.

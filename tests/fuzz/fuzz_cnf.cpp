@@ -1,11 +1,10 @@
 // The CNF reader and the pool build on arbitrary bytes.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "deduce/ClausePool.h"
-#include "ground/LineReader.h"
+#include "ground/InputSource.h"
 #include "ground/Options.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
@@ -16,13 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Guarded([&] {
     DecisionHeuristic = size % 2 ? 1 : 0;
     CreateGlobalObjects();
-    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (in == nullptr) return;
-    int literals;
-    {
-      FileCloser closer(in);
-      literals = TheCnfReader->ReadCnf(in, "fuzz.cnf");
-    }
+    const int literals = TheCnfReader->ReadCnf(*TextInput(text), "fuzz.cnf");
     BuildPool(literals + NumClauses);
   });
   return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "ground/InputSource.h"
 #include "pb/PBConst.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
@@ -13,10 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TempFile pb(".pb", std::string(reinterpret_cast<const char*>(data), size));
   fuzz::Guarded([&] {
     CreateGlobalObjects();
-    std::string cnf = "p cnf 12 0\n";
-    FILE* in = fmemopen(cnf.data(), cnf.size(), "r");
-    TheCnfReader->ReadCnf(in, "fuzz.cnf");
-    std::fclose(in);
+    TheCnfReader->ReadCnf(*TextInput("p cnf 12 0\n"), "fuzz.cnf");
     LevelVars.resize(13);
     LoadPBConstraints(pb.path());
     ThePBConst->findInitUnitLits(-1);

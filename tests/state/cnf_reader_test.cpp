@@ -13,6 +13,7 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "driver/Globals.h"
+#include "ground/InputSource.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "state/CnfReader.h"
@@ -35,11 +36,9 @@ void Build(const std::string& cnf) {
 
 std::string ReadOnly(const std::string& text) {
   CreateGlobalObjects();
-  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   testing::internal::CaptureStdout();
-  TheCnfReader->ReadCnf(in, "test.cnf");
+  TheCnfReader->ReadCnf(*TextInput(text), "test.cnf");
   std::cout.flush();
-  std::fclose(in);
   return testing::internal::GetCapturedStdout();
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/CheckReaders.h"
+
 namespace draxen_oracle {
 
 // ------------------------------------------------------------------ problems
@@ -341,14 +343,9 @@ const char* VerdictName(Verdict v) {
 
 std::ostream& operator<<(std::ostream& os, Verdict v) { return os << VerdictName(v); }
 
-bool HasRefutation(const std::string& out) {
-  static const char* const kRefutations[] = {
-      "Empty clause in the input.. UNS instance .. exit", "Conflict on var.. ", "CONFLICT... by Initial Unit Lits..",
-      "UNS Instance. PB infeasible.."};
-  for (const char* line : kRefutations)
-    if (Contains(out, line)) return true;
-  return false;
-}
+// No refutation text holds a newline: found in the whole output, it is found
+// in one of its lines.
+bool HasRefutation(const std::string& out) { return draxen_check::IsRefutation(out); }
 
 namespace {
 

@@ -228,7 +228,8 @@ inline bool Contains(const std::string& text, const std::string& what) {
 // Whether the output holds one of the lines by which draxen ends a run that
 // it proved unsatisfiable before the search: the empty clause in the input,
 // clashing unit clauses, a conflict of the initial units, an infeasible PB
-// constraint.
+// constraint.  The list of those lines is draxen-check's (IsRefutation in
+// tools/check/CheckReaders.h).
 bool HasRefutation(const std::string& out);
 
 // Reads the output of a draxen run on a problem of numVars variables (at

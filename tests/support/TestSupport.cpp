@@ -19,6 +19,7 @@
 #include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "driver/Globals.h"
+#include "ground/InputSource.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -158,10 +159,7 @@ void ResetForTest() { ResetAllGlobals(); }
 
 void BuildCnf(const std::string& cnfText) {
   CreateGlobalObjects();
-  FILE* in = fmemopen(const_cast<char*>(cnfText.data()), cnfText.size(), "r");
-  if (in == nullptr) throw std::runtime_error("fmemopen failed");
-  const int literals = TheCnfReader->ReadCnf(in, "test.cnf");
-  std::fclose(in);
+  const int literals = TheCnfReader->ReadCnf(*TextInput(cnfText), "test.cnf");
   BuildPool(literals + NumClauses);
   InitSearch();
 }

@@ -377,7 +377,9 @@ inline bool BlockHolds(const PBBlock& block, long long sum) {
 // ---------------------------------------------------------------- solver output
 
 // A refutation that draxen prints instead of a report: the problem has no
-// model (progress marks may come first on the line).
+// model (progress marks may come first on the line).  The one list of these
+// lines on the C++ side: the test oracle and the fuzz judge read them here
+// (bench/benchlib.py keeps the same list for the Python tools).
 inline bool IsRefutation(const std::string& line) {
   static const char* const kRefutations[] = {
       "Conflict on var.. ", "CONFLICT... by Initial Unit Lits..", "UNS Instance. PB infeasible..",
