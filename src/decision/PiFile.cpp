@@ -30,11 +30,7 @@ void WarnIgnored(const std::string& file, long line, const std::string& problem)
 void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
   FILE* in = std::fopen(name.c_str(), "r");
-  if (in == nullptr) {
-    std::cout.flush();
-    std::cerr << "Can't open file " << name << "\n";
-    FatalExit(kExitCannotOpen);
-  }
+  if (in == nullptr) PiOpenFailed(name);
   FileCloser closer(in);
   LineReader reader(in);
   std::string_view line;
