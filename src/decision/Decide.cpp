@@ -1,9 +1,9 @@
 #include <cstdlib>
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "ground/Fatal.h"
 #include "ground/Options.h"
+#include "ground/Progress.h"
 #include "ground/Random.h"
 #include "state/SolverState.h"
 
@@ -25,8 +25,7 @@ bool Decision::Decide() {
   ++decisionCount;
   if (DecisionHeuristic == 1) return DecideVsids();
   if (DecisionHeuristic == 0) return DecideFixed();
-  std::cout << "Error: Decision Heur " << int(DecisionHeuristic) << " doesnt exist.. exit\n";
-  FatalExit(1);
+  DecisionHeuristicUnknown(DecisionHeuristic);
 }
 
 bool Decision::DecideFixed() {
@@ -86,7 +85,7 @@ bool Decision::DecideVsids() {
   if (decisionCount == nextDecayAt) {
     nextDecayAt = decisionCount + decayPeriod;
     decayPeriod += decayPeriodStep;
-    if (!SummarizedOutput) std::cout << "*" << std::flush;
+    ProgressMark(Progress::Decay);
     DecayScores();
   }
   if (VsidsZeroInit && lit > 0) lit = -lit;
@@ -128,8 +127,7 @@ int Decision::BreakTie() {
       return best;
     }
     default:
-      std::cout << "Decision_V: Undefined Tie Type... die\n";
-      FatalExit(1);
+      TieRuleUnknown();
   }
 }
 
@@ -198,8 +196,4 @@ void Decision::AddLiteralScore(int lit, int8_t weight) {
       BumpScore(var, -1, 1);
     }
   }
-}
-
-void Decision::PrintHeapStats() {
-  std::cout << "Heap Deletion : " << heapDeletions << std::endl;
 }

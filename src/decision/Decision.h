@@ -71,7 +71,6 @@ class Decision {
   // Raises the score of each literal of a learned clause by its ClauseWeight.
   void BumpClauseScores(ClauseRef clause);
   void ReadPiFile(const std::string& inputName);
-  void PrintHeapStats();
 
   void InsertPosLit(int v);
   void InsertNegLit(int v);

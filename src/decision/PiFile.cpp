@@ -30,11 +30,7 @@ void WarnIgnored(const std::string& file, long line, const std::string& problem)
 void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
   const OpenedInput input = OpenInput(name);
-  if (!input) {
-    std::cout.flush();
-    std::cerr << "Can't open file " << name << "\n";
-    FatalExit(kExitCannotOpen);
-  }
+  if (!input) PiOpenFailed(name);
   LineReader reader(*input.source);
   std::string_view line;
   PatternValues values;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
@@ -58,10 +57,7 @@ int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch) {
   const int size = static_cast<int>(lits.size());
   const int top = PoolTop;
   const std::size_t needed = static_cast<std::size_t>(top) + size + 2;
-  if (needed > static_cast<std::size_t>(INT_MAX)) {
-    std::cout << "Error: the literal pool is full (" << INT_MAX << " nodes); no room for a learned clause\n";
-    FatalExit(1);
-  }
+  if (needed > static_cast<std::size_t>(INT_MAX)) PoolFull();
   if (needed > LitPool.capacity()) LitPool.reserve(std::max(needed, LitPool.capacity() + LitPool.capacity() / 2));
   LitPool.resize(needed, LitNode{0, 0, false});
   for (int lit : lits) {

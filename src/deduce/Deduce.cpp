@@ -1,4 +1,3 @@
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
@@ -81,8 +80,7 @@ void Deduction::SetupUnitClauses() {
     if (q == 0) {
       QueueImplied(v, s, ReasonKind::Clause, i);
     } else if (q != s) {
-      std::cout << "Conflict on var.. " << v << " N[" << i << "].. UNS... exiting!\n";
-      FatalExit(1);
+      ConflictOnVar(v, i);
     }
   }
 }
@@ -94,10 +92,4 @@ void Deduction::Enqueue(int lit, ReasonKind kind) {
 
 void Deduction::SetPBReason(int var, const int* begin, const int* end) {
   Vars.VarReason[var].assign(begin, end);
-}
-
-void Deduction::PrintStats() {
-  std::cout << "Insert/Rem    : " << static_cast<double>(inserts) << " / " << static_cast<double>(removals) << "\n";
-  std::cout << "Lookups       : " << static_cast<double>(lookups) << std::endl;
-  std::cout << "Down/Ups      : " << static_cast<double>(downs) << " / " << static_cast<double>(ups) << std::endl;
 }

@@ -45,7 +45,6 @@ class Deduction {
   void Enqueue(int lit, ReasonKind kind);
   // VarReason[var] := the reason variables [begin, end) of a PB implication.
   void SetPBReason(int var, const int* begin, const int* end);
-  void PrintStats();
 
   int conflictLit = 0;             // pending literal contradicting ScanDown's implication
   bool blockImplications = false;  // scans answer Unit at the other pointer without implying
@@ -54,7 +53,8 @@ class Deduction {
   ScanResult downResult = ScanResult::False;  // this evaluation's ScanDown result
   std::vector<int> tentativeVars;  // variables ScanDown marked tentatively
   std::vector<int> tentativeLits;  // literals ScanDown found implied
-  // Counters, printed as doubles (exact: they stay far below 2^53).
+  // Counters; the report (driver/Report.cpp) prints them as doubles (exact:
+  // they stay far below 2^53).
   long long implications = 0;      // queue entries processed by Deduce
   long long pointers = 0;          // pointers placed when clauses enter the pool
   long long inserts = 0;           // pointers placed by the scans

@@ -103,10 +103,7 @@ DRAXEN_ALWAYS_INLINE ScanResult Deduction::Scan(int i, int passed) {
       return leave(ScanResult::Moved);
     }
     if (blockImplications) {
-      if (other != 0) {
-        std::cout << (down ? "DOWN" : "UP") << ": SHOULD NEVER HAPPEN res= " << static_cast<int>(ScanResult::Unit) << "??\n";
-        FatalExit(1);
-      }
+      if (other != 0) ScanUnitWhileBlocked(down, static_cast<int>(ScanResult::Unit));
       return leave(ScanResult::Unit);
     }
     if (passed != 0 || other != 0) return leave(ScanResult::Moved);

@@ -1,11 +1,11 @@
 // Non-chronological backtracking, level undo and the learning statistics.
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "diagnose/Diagnose.h"
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Progress.h"
 #include "ground/Random.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
@@ -28,7 +28,7 @@ bool Diagnose::Backtrack() {
   bool random = false;
   if (RandomBacktracks != 0 &&
       static_cast<uint32_t>(backtracks) % static_cast<uint32_t>(RandomBacktracks) == 0) {
-    if (!SummarizedOutput) std::cout << "B" << std::flush;
+    ProgressMark(Progress::RandomBacktrack);
     // The list's last clause: the learned one, unless it was discarded.
     if (!Clauses.empty()) jumpLevel = RandomBacktrackLevel(Clauses.back(), jumpLevel);
     random = true;
@@ -108,17 +108,4 @@ int Diagnose::RandomBacktrackLevel(ClauseRef clause, int jump) {
   }
   if (candidates.empty()) return jump;
   return candidates[RandomIndex(static_cast<int>(candidates.size()))];
-}
-
-void Diagnose::PrintLearnStats() {
-  std::cout << "# Learned CL  : " << learnedCount << "\t";
-  std::cout << "Min(" << minLearnedSize << ") ";
-  std::cout << "Max(" << maxLearnedSize << ") ";
-  if (learnedCount != 0)
-    std::cout << "Avg(" << totalLearnedLits / static_cast<double>(learnedCount) << ")\n";
-  else
-    std::cout << std::endl;
-  std::cout << "# Deleted Cl  : " << deletedClauses << std::endl;
-  std::cout << "# Final CL    : " << learnedCount + NumClauses << std::endl;
-  std::cout << "# Total Lits  : " << LitPool.size() << std::endl;
 }

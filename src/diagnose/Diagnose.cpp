@@ -2,7 +2,6 @@
 #include "diagnose/Diagnose.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "deduce/ClausePool.h"
@@ -43,11 +42,7 @@ const std::vector<int>& Diagnose::FindConflictClause() {
 }
 
 const std::vector<int>& Diagnose::FindConflictClausePB() {
-  if (!UsePB) {
-    std::cout << "Error: FindConflictClausePB should not be called if CNF only mode"
-              << " .. abort!\n";
-    FatalExit(1);
-  }
+  if (!UsePB) PBConflictWithoutPB();
   return ThePBConst->conflictVars;
 }
 

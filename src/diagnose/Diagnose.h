@@ -39,7 +39,6 @@ class Diagnose {
   void UndoLevel(int level);
   bool BacktrackToLevel(int level);
   int RandomBacktrackLevel(ClauseRef clause, int jump);
-  void PrintLearnStats();
 
   // The conflict's variables: of the false clause at ConflictIndex, or
   // PBConst's explanation of the violated constraint.

@@ -12,6 +12,63 @@
 #include "search/Search.h"
 #include "state/SolverState.h"
 
+namespace {
+
+// One line of the statistics block: its label and what follows it.  The
+// counters stay with the objects that count; only this table prints them.
+struct StatLine {
+  const char* label;
+  void (*value)(std::ostream&);
+  bool gapBefore;  // a blank line first
+  bool pbOnly;     // only when PB constraints are read (not -c)
+};
+
+const Decision& Dec() { return *TheDecision; }
+const Deduction& Ded() { return *TheDeduction; }
+const Diagnose& Dia() { return *TheDiagnose; }
+
+// The deduction counters are long long but print as doubles (exact: they stay
+// far below 2^53), so large ones come out in the stream's scientific form.
+double D(long long counter) { return static_cast<double>(counter); }
+
+const StatLine kStatLines[] = {
+    {"Decisions     : ", [](std::ostream& o) { o << Dec().decisionCount; }, false, false},
+    {"Implications  : ", [](std::ostream& o) { o << D(Ded().implications); }, false, false},
+    {"Backtracks/NCR: ", [](std::ostream& o) { o << Dia().backtracks << " / " << Dia().ncrBacktracks; }, false, false},
+    {"NCRB List/PB  : ", [](std::ostream& o) { o << Dia().ncrClause << " / " << Dia().ncrPB; }, false, false},
+    {"Max Jump L/PB : ", [](std::ostream& o) { o << Dia().maxJumpClause << " / " << Dia().maxJumpPB; }, false, false},
+    {"Heap Deletion : ", [](std::ostream& o) { o << Dec().heapDeletions; }, true, false},
+    {"Insert/Rem    : ", [](std::ostream& o) { o << D(Ded().inserts) << " / " << D(Ded().removals); }, false, false},
+    {"Lookups       : ", [](std::ostream& o) { o << D(Ded().lookups); }, false, false},
+    {"Down/Ups      : ", [](std::ostream& o) { o << D(Ded().downs) << " / " << D(Ded().ups); }, false, false},
+    {"# Learned CL  : ",
+     [](std::ostream& o) {
+       const Diagnose& g = Dia();
+       o << g.learnedCount << "\tMin(" << g.minLearnedSize << ") Max(" << g.maxLearnedSize << ") ";
+       if (g.learnedCount != 0) o << "Avg(" << g.totalLearnedLits / static_cast<double>(g.learnedCount) << ")";
+     },
+     false, false},
+    {"# Deleted Cl  : ", [](std::ostream& o) { o << Dia().deletedClauses; }, false, false},
+    {"# Final CL    : ", [](std::ostream& o) { o << Dia().learnedCount + NumClauses; }, false, false},
+    {"# Total Lits  : ", [](std::ostream& o) { o << LitPool.size(); }, false, false},
+    {"Restarts Num  : ", [](std::ostream& o) { o << RestartCount; }, true, false},
+    {"PB Impl       : ", [](std::ostream& o) { o << ThePBConst->numPBImpl; }, false, true},
+    {"PB Conflicts  : ", [](std::ostream& o) { o << ThePBConst->numPBConflicts; }, false, true},
+    {"Max Lits in PB Conflict: ", [](std::ostream& o) { o << ThePBConst->maxLitsInPBConflict; }, false, true},
+};
+
+}  // namespace
+
+void PrintStatistics(std::ostream& out) {
+  for (const StatLine& line : kStatLines) {
+    if (line.pbOnly && !UsePB) continue;
+    if (line.gapBefore) out << "\n";
+    out << line.label;
+    line.value(out);
+    out << "\n";
+  }
+}
+
 void PrintAssignment() {
   std::string out = "Variable Assignments Satisfying CNF Formula: \n";
   for (int v = 1; v <= NumVars; ++v) {
@@ -48,20 +105,7 @@ void PrintReport(SearchResult result, const std::string& fileName, double buildT
       out << "Result is     : RES - Time out\n";
     out << "Build     Time: " << buildTime << std::endl;
     out << "Search    Time: " << searchTime << "\n\n";
-    out << "Decisions     : " << TheDecision->decisionCount << std::endl;
-    out << "Implications  : " << static_cast<double>(d.implications) << std::endl;
-    out << "Backtracks/NCR: " << g.backtracks << " / " << g.ncrBacktracks << std::endl;
-    out << "NCRB List/PB  : " << g.ncrClause << " / " << g.ncrPB << "\n";
-    out << "Max Jump L/PB : " << g.maxJumpClause << " / " << g.maxJumpPB << "\n\n";
-    TheDecision->PrintHeapStats();
-    TheDeduction->PrintStats();
-    TheDiagnose->PrintLearnStats();
-    out << "\nRestarts Num  : " << RestartCount << std::endl;
-    if (UsePB) {
-      out << "PB Impl       : " << ThePBConst->numPBImpl << std::endl;
-      out << "PB Conflicts  : " << ThePBConst->numPBConflicts << std::endl;
-      out << "Max Lits in PB Conflict: " << ThePBConst->maxLitsInPBConflict << std::endl;
-    }
+    PrintStatistics(out);
     out << "\nTotal time = " << buildTime + searchTime << " sec" << "\n" << std::endl;
   } else {
     const char* word =

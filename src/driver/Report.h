@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "search/Search.h"
@@ -8,3 +9,7 @@
 void PrintReport(SearchResult result, const std::string& fileName, double buildTime, double searchTime);
 // "Variable Assignments Satisfying CNF Formula: " and every variable.
 void PrintAssignment();
+// The statistics block of the full report: counters of the decisions, the
+// deduction, the conflict analysis, the restarts and (unless -c) the PB
+// constraints, one labelled line each.
+void PrintStatistics(std::ostream& out);

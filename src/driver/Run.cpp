@@ -14,6 +14,7 @@
 #include "ground/InputSource.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Progress.h"
 #include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
@@ -31,12 +32,9 @@ int RunDraxen(int argc, char** argv) {
   TheTimer->Elapsed(Timer::Mode::Start);
 
   OpenedInput input = OpenInput(fileName);
-  if (!input) {
-    std::cout << "Error opening file " << fileName << "\n";
-    FatalExit(kExitCannotOpen);
-  }
+  if (!input) OpenFailed(fileName);
   if (!SummarizedOutput) {
-    std::cout << "*=decay, !=restart, |=restart&ClDeletion, B=randomBacktrack\n";
+    std::cout << ProgressLegend() << "\n";
     std::cout << "Opening file " << fileName << "\n";
   }
 
@@ -50,10 +48,7 @@ int RunDraxen(int argc, char** argv) {
 
   if (UsePB) {
     LoadPBConstraints(fileName + ".pb");
-    if (IncrementalPB && ThePBConst->objIndex == -1) {
-      std::cout << "Error - NO defined PB Objective function.. die\n";
-      FatalExit(1);
-    }
+    if (IncrementalPB && ThePBConst->objIndex == -1) NoObjective();
   }
 
   const double buildTime = TheTimer->Elapsed(Timer::Mode::Lap);

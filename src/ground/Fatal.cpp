@@ -1,8 +1,11 @@
 #include "ground/Fatal.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+#include "ground/Options.h"
 
 void FatalExit(int status) {
   std::cout.flush();
@@ -15,15 +18,90 @@ void FatalExit(int status) {
 #endif
 }
 
-void InputError(const std::string& file, long line, const std::string& problem) {
-  std::cout << "Error: " << file;
-  if (line > 0) std::cout << ":" << line;
-  std::cout << ": " << problem << "\n";
+namespace {
+
+// One line on standard output, then status.
+[[noreturn]] void Say(const std::string& line, int status = 1) {
+  std::cout << line << "\n";
+  FatalExit(status);
+}
+
+// One line on standard error (standard output flushed first so that the two
+// keep their order), then status.
+[[noreturn]] void Complain(const std::string& line, int status = 1) {
+  std::cout.flush();
+  std::cerr << line << "\n";
+  FatalExit(status);
+}
+
+}  // namespace
+
+void UsageExit() {
+  std::cout.flush();
+  std::cerr << UsageText();
+  std::cerr.flush();
   FatalExit(1);
 }
 
-void CheckFailed(const char* source, const char* operation, const char* condition) {
+void OpenFailed(const std::string& file) { Say("Error opening file " + file, kExitCannotOpen); }
+
+void PBOpenFailed(const std::string& file) {
   std::cout.flush();
-  std::cerr << source << ": " << operation << ": Assertion `" << condition << "' failed.\n";
-  FatalExit(1);
+  std::cerr << "Can't open File " << file << "\n";
+  // The PB file is required unless -c: a plain CNF file given alone lands here.
+  const std::string suffix = ".pb";
+  if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+    std::cerr << "To solve " << file.substr(0, file.size() - suffix.size())
+              << " alone, without PB constraints, add -c.\n";
+  FatalExit(kExitCannotOpen);
 }
+
+void PiOpenFailed(const std::string& file) { Complain("Can't open file " + file, kExitCannotOpen); }
+
+void InputError(const std::string& file, long line, const std::string& problem) {
+  std::string text = "Error: " + file;
+  if (line > 0) text += ":" + std::to_string(line);
+  Say(text + ": " + problem);
+}
+
+void PBTypeUnknown(const std::string& file, long line, const std::string& type) {
+  InputError(file, line, "Not Defined PBType.. " + type + " .. exit!");
+}
+
+void NoObjective() { Say("Error - NO defined PB Objective function.. die"); }
+
+void EmptyClauseInInput() { Say("Empty clause in the input.. UNS instance .. exit"); }
+
+void InitialUnitConflict() { Say("CONFLICT... by Initial Unit Lits.. UNS instance .. exit"); }
+
+void PBInfeasible() { Say("UNS Instance. PB infeasible.. exit"); }
+
+void ConflictOnVar(int var, int node) {
+  Say("Conflict on var.. " + std::to_string(var) + " N[" + std::to_string(node) + "].. UNS... exiting!");
+}
+
+void DecisionHeuristicUnknown(int heuristic) {
+  Say("Error: Decision Heur " + std::to_string(heuristic) + " doesnt exist.. exit");
+}
+
+void TieRuleUnknown() { Say("Decision_V: Undefined Tie Type... die"); }
+
+void PoolFull() {
+  Say("Error: the literal pool is full (" + std::to_string(INT_MAX) + " nodes); no room for a learned clause");
+}
+
+void CheckFailed(const char* source, const char* operation, const char* condition) {
+  Complain(std::string(source) + ": " + operation + ": Assertion `" + condition + "' failed.");
+}
+
+void CheckFailed(const std::string& file, long line, const char* operation, const char* condition,
+                 const char* problem) {
+  Complain("Error: " + file + ":" + std::to_string(line) + ": " + operation + ": condition `" + condition +
+           "' failed: " + problem);
+}
+
+void ScanUnitWhileBlocked(bool down, int result) {
+  Say(std::string(down ? "DOWN" : "UP") + ": SHOULD NEVER HAPPEN res= " + std::to_string(result) + "??");
+}
+
+void PBConflictWithoutPB() { Say("Error: FindConflictClausePB should not be called if CNF only mode .. abort!"); }

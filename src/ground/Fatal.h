@@ -1,5 +1,7 @@
 // Every fatal exit of the program goes through FatalExit, so that a build for
 // fuzzing (DRAXEN_FATAL_THROWS) can unwind instead of ending the process.
+// Every fatal message is composed here too: a call site names what went
+// wrong, this module says it and ends the run.
 #pragma once
 
 #include <string>
@@ -18,13 +20,54 @@ constexpr int kExitCannotOpen = 2;
 // Flushes standard output and standard error and ends the process with status.
 [[noreturn]] void FatalExit(int status);
 
+// ---- Usage ------------------------------------------------------------------
+// The usage text (ground/Options.h) on standard error, then status 1.
+[[noreturn]] void UsageExit();
+
+// ---- Input that cannot be read ----------------------------------------------
+// Status 2 for each.
+// "Error opening file <file>" on standard output: the CNF file.
+[[noreturn]] void OpenFailed(const std::string& file);
+// "Can't open File <file>" on standard error, with a hint to add -c when the
+// file is the ".pb" companion of an input.
+[[noreturn]] void PBOpenFailed(const std::string& file);
+// "Can't open file <file>" on standard error: the ".pi" list.
+[[noreturn]] void PiOpenFailed(const std::string& file);
+
 // "Error: <file>:<line>: <problem>" on standard output, then status 1.
 // line 0 leaves the line number out.
 [[noreturn]] void InputError(const std::string& file, long line, const std::string& problem);
+// A "# PBType" line naming no known type (type is the word read).
+[[noreturn]] void PBTypeUnknown(const std::string& file, long line, const std::string& type);
+// "Error - NO defined PB Objective function.. die": -I without "# PBObj".
+[[noreturn]] void NoObjective();
 
+// ---- Refutations before the search ------------------------------------------
+// Status 1 for each, message on standard output.
+[[noreturn]] void EmptyClauseInInput();
+[[noreturn]] void InitialUnitConflict();
+[[noreturn]] void PBInfeasible();
+// A unit clause implies var against its pending value; node is the clause's pool node.
+[[noreturn]] void ConflictOnVar(int var, int node);
+
+// ---- Settings and limits ----------------------------------------------------
+[[noreturn]] void DecisionHeuristicUnknown(int heuristic);
+[[noreturn]] void TieRuleUnknown();
+// No room in the literal pool for one more learned clause.
+[[noreturn]] void PoolFull();
+
+// ---- Internal consistency ---------------------------------------------------
 // A failed internal consistency check: names the source, the operation and the
 // condition on standard error, then status 1.  Active in every build.
 [[noreturn]] void CheckFailed(const char* source, const char* operation, const char* condition);
+// The same for a check made while reading an input file: "Error: <file>:<line>:
+// <operation>: condition `<condition>' failed: <problem>" on standard error.
+[[noreturn]] void CheckFailed(const std::string& file, long line, const char* operation, const char* condition,
+                              const char* problem);
+// A clause scan found a unit where implications are blocked (down: ScanDown).
+[[noreturn]] void ScanUnitWhileBlocked(bool down, int result);
+// The PB conflict analysis asked for in CNF-only mode (-c).
+[[noreturn]] void PBConflictWithoutPB();
 
 #define DRAXEN_CHECK(cond, source, operation) \
   do {                                        \

@@ -6,9 +6,13 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "ground/Fatal.h"
 
+// The settings.  Their defaults are written once, in the table below, and set
+// before main runs (and again by ResetOptions).
 int TimeLimit;
 int RandomBacktracks;
 int8_t DecisionHeuristic;
@@ -32,42 +36,56 @@ bool GoalBoundCheck;
 
 namespace {
 
-enum class Kind { Int, Int8, UInt8, Double, Flag, ClearFlag, None, File, Help };
+// A setting and the value it holds until an option changes it.
+template <class T>
+struct Slot {
+  T* target;
+  T initial;
+};
+using Setting = std::variant<std::monostate, Slot<int>, Slot<int8_t>, Slot<uint8_t>, Slot<double>, Slot<bool>>;
 
-// One row per option letter: how its value is stored and what it echoes.
+// Value: the next argument is a number, stored in the setting's type (int8_t
+// and uint8_t keep the low 8 bits of the 32-bit number).  Flag: turns the
+// setting away from its default (-c clears UsePB).  None: accepted and
+// ignored.  File: the next argument is the input file.  Help: the usage text.
+enum class Kind { Value, Flag, None, File, Help };
+
+// One row per option letter: its setting with its default, and what it echoes.
 struct OptionSpec {
   char letter;
   Kind kind;
-  void* setting;
+  Setting setting;
   const char* echo;  // value options: label; flags: whole message; nullptr: silent
 };
 
 const OptionSpec kOptions[] = {
-    {'t', Kind::Int, &TimeLimit, "Option - Time Limit = "},
-    {'B', Kind::Int, &RandomBacktracks, "Option - Random Backtracks = "},
-    {'D', Kind::Int8, &DecisionHeuristic, "Decision heuristic "},
-    {'b', Kind::UInt8, &BreakTies, "Option - BreakTies using Heur = "},
-    {'G', Kind::Int, &ConflClSizeLimit, "ConflCl size limit = "},
-    {'S', Kind::Double, &RandomRestart, "Random Restart after # backtracks = "},
-    {'e', Kind::Int, &RandomSeed, "RandomSeed = "},
-    {'l', Kind::Int, &LocalLearningTries, "Option - LocalLearningTries = "},
-    {'L', Kind::Int, &LocalLearningTimeLimit, "Option - LocalLearningTimeLimit = "},
-    {'E', Kind::Flag, &SummarizedOutput, nullptr},
-    {'H', Kind::Flag, &BinarySearch, "BinarySearch Enabled\n"},
-    {'I', Kind::Flag, &IncrementalPB, "Incremental PB enabled\n"},
-    {'c', Kind::ClearFlag, &UsePB, "Option - CNF Only (no PB/Optimization)\n"},
-    {'s', Kind::Flag, &RandomFlipping, "Applying Random Flipping\n"},
-    {'w', Kind::Flag, &ConflictClauseWeights, "Applying Weights to Conflict Clauses\n"},
-    {'a', Kind::Flag, &PrintAssignments, nullptr},
-    {'v', Kind::Flag, &UsePiFile, nullptr},
-    {'z', Kind::Flag, &VsidsZeroInit, nullptr},
-    {'C', Kind::Flag, &NoRestartOnGoal, nullptr},
-    {'N', Kind::Flag, &GoalBoundCheck, nullptr},
-    {'V', Kind::None, nullptr, nullptr},
-    {'A', Kind::None, nullptr, nullptr},
-    {'f', Kind::File, nullptr, nullptr},
-    {'h', Kind::Help, nullptr, nullptr},
+    {'t', Kind::Value, Slot<int>{&TimeLimit, 1000}, "Option - Time Limit = "},
+    {'B', Kind::Value, Slot<int>{&RandomBacktracks, 0}, "Option - Random Backtracks = "},
+    {'D', Kind::Value, Slot<int8_t>{&DecisionHeuristic, 0}, "Decision heuristic "},
+    {'b', Kind::Value, Slot<uint8_t>{&BreakTies, 0}, "Option - BreakTies using Heur = "},
+    {'G', Kind::Value, Slot<int>{&ConflClSizeLimit, -1}, "ConflCl size limit = "},
+    {'S', Kind::Value, Slot<double>{&RandomRestart, 0.0}, "Random Restart after # backtracks = "},
+    {'e', Kind::Value, Slot<int>{&RandomSeed, 0}, "RandomSeed = "},
+    {'l', Kind::Value, Slot<int>{&LocalLearningTries, 0}, "Option - LocalLearningTries = "},
+    {'L', Kind::Value, Slot<int>{&LocalLearningTimeLimit, 0}, "Option - LocalLearningTimeLimit = "},
+    {'E', Kind::Flag, Slot<bool>{&SummarizedOutput, false}, nullptr},
+    {'H', Kind::Flag, Slot<bool>{&BinarySearch, false}, "BinarySearch Enabled\n"},
+    {'I', Kind::Flag, Slot<bool>{&IncrementalPB, false}, "Incremental PB enabled\n"},
+    {'c', Kind::Flag, Slot<bool>{&UsePB, true}, "Option - CNF Only (no PB/Optimization)\n"},
+    {'s', Kind::Flag, Slot<bool>{&RandomFlipping, false}, "Applying Random Flipping\n"},
+    {'w', Kind::Flag, Slot<bool>{&ConflictClauseWeights, false}, "Applying Weights to Conflict Clauses\n"},
+    {'a', Kind::Flag, Slot<bool>{&PrintAssignments, false}, nullptr},
+    {'v', Kind::Flag, Slot<bool>{&UsePiFile, false}, nullptr},
+    {'z', Kind::Flag, Slot<bool>{&VsidsZeroInit, false}, nullptr},
+    {'C', Kind::Flag, Slot<bool>{&NoRestartOnGoal, false}, nullptr},
+    {'N', Kind::Flag, Slot<bool>{&GoalBoundCheck, false}, nullptr},
+    {'V', Kind::None, {}, nullptr},
+    {'A', Kind::None, {}, nullptr},
+    {'f', Kind::File, {}, nullptr},
+    {'h', Kind::Help, {}, nullptr},
 };
+
+bool IsReal(const OptionSpec& spec) { return std::holds_alternative<Slot<double>>(spec.setting); }
 
 const char kUsage[] =
     "flags: \n"
@@ -96,13 +114,6 @@ const char kUsage[] =
     "    -a  Print Assignments [def off]\n"
     "    -f  filename <required> specify file to read\n\n";
 
-[[noreturn]] void Usage() {
-  std::cout.flush();
-  std::cerr << kUsage;
-  std::cerr.flush();
-  FatalExit(1);
-}
-
 const OptionSpec* Find(char letter) {
   if (letter == '\0') return nullptr;
   for (const OptionSpec& spec : kOptions)
@@ -127,7 +138,7 @@ void WarnLongOption(const char* arg, const OptionSpec& spec) {
   const std::string rest = arg + 2;
   const std::string option = std::string("-") + spec.letter;
   std::string suggestion;
-  if (spec.kind == Kind::Flag || spec.kind == Kind::ClearFlag || spec.kind == Kind::None) {
+  if (spec.kind == Kind::Flag || spec.kind == Kind::None) {
     // "-ca" was most likely meant as -c -a: suggest that when every letter is an option.
     suggestion = option;
     bool letters = true;
@@ -145,7 +156,7 @@ void WarnLongOption(const char* arg, const OptionSpec& spec) {
 // after the number that the conversion leaves unread (trailing blanks aside).
 void WarnValue(const char* text, const char* end, const OptionSpec& spec, const std::string& read) {
   const std::string option = std::string("-") + spec.letter;
-  const char* wanted = spec.kind == Kind::Double ? "a number" : "a whole number";
+  const char* wanted = IsReal(spec) ? "a number" : "a whole number";
   if (end == text) {
     if (text[0] == '-')
       Warn(text, "taken as an option, not as the value of " + option + ", which reads " + read + "; write " +
@@ -161,7 +172,7 @@ void WarnValue(const char* text, const char* end, const OptionSpec& spec, const 
   // number as written (its echo rounds to six digits).
   std::string number(text, end);
   while (IsSpace(number.front())) number.erase(0, 1);
-  if (spec.kind != Kind::Double) number = read;
+  if (!IsReal(spec)) number = read;
   Warn(text, "\"" + ignored + "\" is ignored, " + option + " reads " + read + "; write " + option + " " + number);
 }
 
@@ -194,26 +205,12 @@ double ToDouble(const char* text, const OptionSpec& spec) {
 const char* UsageText() { return kUsage; }
 
 void ResetOptions() {
-  TimeLimit = 1000;
-  RandomBacktracks = 0;
-  DecisionHeuristic = 0;
-  BreakTies = 0;
-  ConflClSizeLimit = -1;
-  RandomRestart = 0.0;
-  RandomSeed = 0;
-  LocalLearningTries = 0;
-  LocalLearningTimeLimit = 0;
-  SummarizedOutput = false;
-  BinarySearch = false;
-  IncrementalPB = false;
-  UsePB = true;
-  RandomFlipping = false;
-  ConflictClauseWeights = false;
-  PrintAssignments = false;
-  UsePiFile = false;
-  VsidsZeroInit = false;
-  NoRestartOnGoal = false;
-  GoalBoundCheck = false;
+  for (const OptionSpec& spec : kOptions)
+    std::visit(
+        [](const auto& slot) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(slot)>, std::monostate>) *slot.target = slot.initial;
+        },
+        spec.setting);
 }
 
 namespace {
@@ -229,53 +226,46 @@ int ParseOptions(int argc, char** argv) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     const OptionSpec* spec = Find(arg[1]);
-    if (spec == nullptr || spec->kind == Kind::Help) Usage();
+    if (spec == nullptr || spec->kind == Kind::Help) UsageExit();
     if (arg[2] != '\0') WarnLongOption(arg, *spec);
     const bool echo = !SummarizedOutput && spec->echo != nullptr;
     switch (spec->kind) {
-      case Kind::Int:
-      case Kind::Int8:
-      case Kind::UInt8:
-      case Kind::Double: {
+      case Kind::Value: {
         // The value is the next argument.  It is not consumed, the walk looks
         // at it next like at any other argument, except a negative number:
         // "-" and a digit is the value and is consumed (no option letter is
         // a digit), so a printed seed or -G -1 can be given back.
-        if (i + 1 >= argc) Usage();
+        if (i + 1 >= argc) UsageExit();
         const char* text = argv[i + 1];
         const bool negativeNumber = text[0] == '-' && IsDigit(text[1]);
-        if (spec->kind == Kind::Double) {
-          double value = ToDouble(text, *spec);
-          *static_cast<double*>(spec->setting) = value;
+        if (const auto* real = std::get_if<Slot<double>>(&spec->setting)) {
+          const double value = ToDouble(text, *spec);
+          *real->target = value;
           if (echo) std::cout << spec->echo << value << std::endl;
         } else {
           int value = ToInt(text, *spec);
-          if (spec->kind == Kind::Int8) {
-            int8_t low = static_cast<int8_t>(static_cast<uint8_t>(value & 0xff));
-            *static_cast<int8_t*>(spec->setting) = low;
-            value = low;
-          } else if (spec->kind == Kind::UInt8) {
-            uint8_t low = static_cast<uint8_t>(value & 0xff);
-            *static_cast<uint8_t*>(spec->setting) = low;
-            value = low;
+          if (const auto* low8 = std::get_if<Slot<int8_t>>(&spec->setting)) {
+            *low8->target = static_cast<int8_t>(static_cast<uint8_t>(value & 0xff));
+            value = *low8->target;
+          } else if (const auto* ulow8 = std::get_if<Slot<uint8_t>>(&spec->setting)) {
+            *ulow8->target = static_cast<uint8_t>(value & 0xff);
+            value = *ulow8->target;
           } else {
-            *static_cast<int*>(spec->setting) = value;
+            *std::get<Slot<int>>(spec->setting).target = value;
           }
           if (echo) std::cout << spec->echo << value << std::endl;
         }
         if (negativeNumber) ++i;
         break;
       }
-      case Kind::Flag:
-        *static_cast<bool*>(spec->setting) = true;
+      case Kind::Flag: {
+        const Slot<bool>& flag = std::get<Slot<bool>>(spec->setting);
+        *flag.target = !flag.initial;
         if (echo) std::cout << spec->echo << std::flush;
         break;
-      case Kind::ClearFlag:
-        *static_cast<bool*>(spec->setting) = false;
-        if (echo) std::cout << spec->echo << std::flush;
-        break;
+      }
       case Kind::File:
-        if (i + 1 >= argc) Usage();
+        if (i + 1 >= argc) UsageExit();
         fileIndex = i + 1;
         break;
       case Kind::None:
@@ -283,6 +273,6 @@ int ParseOptions(int argc, char** argv) {
         break;
     }
   }
-  if (fileIndex < 0) Usage();
+  if (fileIndex < 0) UsageExit();
   return fileIndex;
 }

@@ -18,6 +18,7 @@
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Progress.h"
 #include "ground/Timer.h"
 #include "pb/PBConst.h"
 #include "search/Search.h"
@@ -206,7 +207,7 @@ void RecordBest(int value) {
 }
 
 void RebuildForNewGoal(bool dropLearned) {
-  if (!SummarizedOutput) std::cout << "|" << std::flush;
+  ProgressMark(Progress::Rebuild);
   FlushQueue();
   ++RestartCount;
   if (dropLearned) DropLearnedClauses();
@@ -227,15 +228,9 @@ SearchResult Solve(double& searchTime, void (*printAssignment)()) {
   KeepLearnedClauses = optimizing;
 
   // The empty clause refutes the formula before any unit clause is queued.
-  if (EmptyClauseRead) {
-    std::cout << "Empty clause in the input.. UNS instance .. exit\n";
-    FatalExit(1);
-  }
+  if (EmptyClauseRead) EmptyClauseInInput();
   TheDeduction->SetupUnitClauses();
-  if (TheDeduction->Deduce() == DeduceResult::Conflict) {
-    std::cout << "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n";
-    FatalExit(1);
-  }
+  if (TheDeduction->Deduce() == DeduceResult::Conflict) InitialUnitConflict();
   if (UsePB) EnqueueInitUnitLits(-1);
   if (optimizing && GoalBoundCheck && Objective().isSE) ThePBConst->loadObjectiveCoefs();
 

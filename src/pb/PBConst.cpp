@@ -34,15 +34,6 @@ void PBConst::SizeTables() {
 
 namespace {
 
-// The two fatal input conditions the reader names by their condition.
-[[noreturn]] void ReaderCheckFailed(const std::string& file, long line, const char* condition,
-                                    const char* problem) {
-  std::cout.flush();
-  std::cerr << "Error: " << file << ":" << line << ": readPBFile: condition `" << condition
-            << "' failed: " << problem << "\n";
-  FatalExit(1);
-}
-
 // The count or goal of a "# NumCoef" or "# PBGoal" line (header is the line's
 // pattern up to its colon).  The whole rest of the line, blanks around it
 // aside, must be one integer: "# PBGoal : x" or "# NumCoef : 2.5" would
@@ -104,16 +95,7 @@ void PBConst::AddTerm(long long lit, long long coef, const std::string& file, lo
 void PBConst::readPBFile(const char* fileName) {
   const std::string file = fileName;
   const OpenedInput input = OpenInput(file);
-  if (!input) {
-    std::cout.flush();
-    std::cerr << "Can't open File " << file << "\n";
-    // The PB file is required unless -c: a plain CNF file given alone lands here.
-    const std::string suffix = ".pb";
-    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
-      std::cerr << "To solve " << file.substr(0, file.size() - suffix.size())
-                << " alone, without PB constraints, add -c.\n";
-    FatalExit(kExitCannotOpen);
-  }
+  if (!input) PBOpenFailed(file);
   pbFileName = file;
   varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
   varPosUsed.clear();
@@ -153,13 +135,13 @@ void PBConst::readPBFile(const char* fileName) {
         pbconstraint->isGE = true;
         pbconstraint->isSE = true;
       } else {
-        InputError(file, lineNo, "Not Defined PBType.. " + std::string(type) + " .. exit!");
+        PBTypeUnknown(file, lineNo, std::string(type));
       }
       continue;
     }
     if (checked(MatchPattern(line, "# PBObj : %s", values))) {
       if (pbconstraint == nullptr)
-        ReaderCheckFailed(file, lineNo, "pbconstraint", "objective line before any \"# PBType\" line");
+        CheckFailed(file, lineNo, "readPBFile", "pbconstraint", "objective line before any \"# PBType\" line");
       const std::string_view kind = values.words[0];
       if (kind == "MAX") {
         pbconstraint->objKind = ObjectiveKind::Max;
@@ -174,7 +156,7 @@ void PBConst::readPBFile(const char* fileName) {
     }
     if (HeaderValue(line, "# PBGoal :", file, lineNo, values, value)) {
       if (pbconstraint == nullptr)
-        ReaderCheckFailed(file, lineNo, "pbconstraint", "goal line before any \"# PBType\" line");
+        CheckFailed(file, lineNo, "readPBFile", "pbconstraint", "goal line before any \"# PBType\" line");
       pbconstraint->goal = static_cast<int>(value);
       continue;
     }
@@ -197,7 +179,7 @@ void PBConst::readPBFile(const char* fileName) {
         if (lit == 0 || lit > NumVars || lit < -static_cast<long long>(NumVars))
           InputError(file, termLine, "term variable " + std::to_string(lit) + " outside the " +
                                          std::to_string(NumVars) + " variables of the CNF file");
-        if (coef == 0) ReaderCheckFailed(file, termLine, "vCoef != 0", "zero coefficient");
+        if (coef == 0) CheckFailed(file, termLine, "readPBFile", "vCoef != 0", "zero coefficient");
         AddTerm(lit, coef, file, termLine);
       }
       continue;
@@ -238,9 +220,6 @@ void PBConst::preparePBConstraints() {
     // A constraint without terms is never evaluated: an SE side below 0
     // would go unnoticed, so it is as infeasible as a GE side above maxSum.
     const bool infeasibleSE = c.isSE && c.lits.empty() && c.goal < 0;
-    if ((c.isGE && c.maxSum < c.goal) || infeasibleSE) {
-      std::cout << "UNS Instance. PB infeasible.. exit\n";
-      FatalExit(1);
-    }
+    if ((c.isGE && c.maxSum < c.goal) || infeasibleSE) PBInfeasible();
   }
 }

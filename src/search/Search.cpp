@@ -2,13 +2,13 @@
 
 #include <climits>
 #include <cmath>
-#include <iostream>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Progress.h"
 #include "ground/Random.h"
 #include "ground/Timer.h"
 #include "state/SolverState.h"
@@ -70,7 +70,7 @@ SearchResult SearchLoop() {
       RestartAt = SaturatingAdd(RestartAt, RestartPeriod);
       RestartPeriod = SaturatingAdd(RestartPeriod, RestartPeriodStep);
       Restart();
-      if (!SummarizedOutput) std::cout << "!" << std::flush;
+      ProgressMark(Progress::Restart);
       TheDecision->randomDecisionsLeft = 3;
       fixedStartVar = 1;
     }

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "deduce/Deduction.h"
+#include "driver/Report.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "state/SolverState.h"
@@ -125,11 +127,11 @@ TEST(Deduce, MovedPointersAreSwappedOutOfTheWalkedList) {
   // The last entry moves into the hole and is evaluated next: 1, 9, 5.
   EXPECT_EQ((std::vector<int>{2, 10, 6}), Vars.PosPointers[2]);
 
-  testing::internal::CaptureStdout();
-  d.PrintStats();
-  std::cout.flush();
-  EXPECT_EQ("Insert/Rem    : 3 / 3\nLookups       : 3\nDown/Ups      : 3 / 0\n",
-            testing::internal::GetCapturedStdout());
+  // The report's statistics block prints these counters.
+  std::ostringstream stats;
+  PrintStatistics(stats);
+  EXPECT_NE(std::string::npos, stats.str().find("\nInsert/Rem    : 3 / 3\nLookups       : 3\nDown/Ups      : 3 / 0\n"))
+      << stats.str();
   ResetForTest();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "decision/ForcedRand.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "driver/Report.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -468,21 +470,27 @@ TEST_F(Learning, RandomBacktrackLevelDrawsAmongTheClausesLowerLevels) {
   EXPECT_EQ(TheDiagnose->RandomBacktrackLevel(std::vector<int>{-5, 6}, 4), 4);  // no candidate
 }
 
-TEST_F(Learning, PrintLearnStats) {
+// The learning lines of the report's statistics block, up to the restarts.
+std::string LearnStats() {
+  std::ostringstream out;
+  PrintStatistics(out);
+  const std::string all = out.str();
+  const std::size_t from = all.find("# Learned CL");
+  const std::size_t to = all.find("\nRestarts Num");
+  return from == std::string::npos || to == std::string::npos ? all : all.substr(from, to - from);
+}
+
+TEST_F(Learning, LearnStatisticsInTheReport) {
   Build("p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n");
   const std::size_t pool = LitPool.size();
-  testing::internal::CaptureStdout();
-  TheDiagnose->PrintLearnStats();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(LearnStats(),
             "# Learned CL  : 0\tMin(-1) Max(0) \n# Deleted Cl  : 0\n# Final CL    : 3\n# Total Lits  : " +
                 std::to_string(pool) + "\n");
 
   DecideIntoConflict({5, 1});
   const int top = PoolTop;
   ASSERT_FALSE(TheDiagnose->Backtrack());
-  testing::internal::CaptureStdout();
-  TheDiagnose->PrintLearnStats();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(LearnStats(),
             "# Learned CL  : 1\tMin(2) Max(2) Avg(2)\n# Deleted Cl  : 0\n# Final CL    : 4\n# Total Lits  : " +
                 std::to_string(top + 4) + "\n");
 }
