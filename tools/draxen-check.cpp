@@ -103,8 +103,9 @@ Values ReadAssignment(const std::string& path, int numVars) {
     if (ParseWholeInt(token, LLONG_MIN, LLONG_MAX, lit) != IntParse::Ok)
       BadInput(path, lineNo, "expected a literal in the assignment, found \"" + token.substr(0, 40) + "\"");
     if (lit == 0 || lit > numVars || lit < -static_cast<long long>(numVars))
-      BadInput(path, lineNo, "assignment literal " + token + " outside the " + std::to_string(numVars) +
-                                 " variables of the CNF file");
+      BadInput(
+          path, lineNo,
+          "assignment literal " + token + " outside the " + std::to_string(numVars) + " variables of the CNF file");
     const int var = static_cast<int>(std::llabs(lit));
     if (value[var] != 0) BadInput(path, lineNo, "variable " + std::to_string(var) + " assigned twice");
     value[var] = lit > 0 ? 1 : -1;
@@ -145,9 +146,8 @@ int Check(const std::string& cnfPath, const std::string& outputPath, PBMode pbMo
     const long long sum = TrueSum(block.terms, value);
     if (!BlockHolds(block, sum)) {
       const char* relation = block.type == "GE" ? ">=" : block.type == "SE" ? "<=" : "=";
-      std::cout << "FALSIFIED: PB constraint " << k + 1 << " (" << pbPath << " line " << block.typeLine
-                << ", type " << block.type << "): sum " << sum << " is not " << relation << " goal "
-                << block.goal << "\n";
+      std::cout << "FALSIFIED: PB constraint " << k + 1 << " (" << pbPath << " line " << block.typeLine << ", type "
+                << block.type << "): sum " << sum << " is not " << relation << " goal " << block.goal << "\n";
       return kExitFalsified;
     }
   }
@@ -165,13 +165,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg == "--pb") pbMode = kPBRequired;
-    else if (arg == "--no-pb") pbMode = kPBSkipped;
+    if (arg == "--pb")
+      pbMode = kPBRequired;
+    else if (arg == "--no-pb")
+      pbMode = kPBSkipped;
     else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       return kExitOk;
-    } else if (arg.size() > 1 && arg[0] == '-') Usage("unknown option " + arg);
-    else files.push_back(arg);
+    } else if (arg.size() > 1 && arg[0] == '-')
+      Usage("unknown option " + arg);
+    else
+      files.push_back(arg);
   }
   if (files.size() != 2) Usage(files.size() < 2 ? "two file names are needed" : "too many file names");
   try {

@@ -10,9 +10,7 @@
 int fixedStartVar = 1;
 std::vector<bool> PiVars;
 
-bool PiListed(int v) {
-  return v >= 0 && static_cast<std::size_t>(v) < PiVars.size() && PiVars[v];
-}
+bool PiListed(int v) { return v >= 0 && static_cast<std::size_t>(v) < PiVars.size() && PiVars[v]; }
 
 Decision::Decision() { buckets.reserve(1000); }
 
@@ -35,9 +33,7 @@ bool Decision::DecideFixed() {
   }
   if (NumVars == 0) return true;
   const int start = fixedStartVar;
-  auto eligible = [](int v) {
-    return Vars.VarValue[v] == 0 && Vars.VarInFormula[v] && (!UsePiFile || PiListed(v));
-  };
+  auto eligible = [](int v) { return Vars.VarValue[v] == 0 && Vars.VarInFormula[v] && (!UsePiFile || PiListed(v)); };
   int chosen = 0;
   for (int v = start < 1 ? 1 : start; v <= NumVars; ++v) {
     if (eligible(v)) {

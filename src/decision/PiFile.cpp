@@ -54,8 +54,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
       const long long v = values.ints[0];
       if (v < 0 || v >= n) {  // outside the header's range: not listed
         WarnIgnored(name, reader.LineNumber(),
-                    "variable " + std::to_string(v) +
-                        (v < 0 ? " is negative" : " is not below " + std::to_string(n)));
+                    "variable " + std::to_string(v) + (v < 0 ? " is negative" : " is not below " + std::to_string(n)));
         continue;
       }
       if (PiVars.size() <= static_cast<std::size_t>(v)) PiVars.resize(static_cast<std::size_t>(v) + 1);

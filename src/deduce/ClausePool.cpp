@@ -51,8 +51,7 @@ int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch) {
   Clauses.push_back(lits);
   // Without rebuilds the pool is the only copy a learned clause needs: the
   // list keeps just the newest one (random backtracks read it).
-  if (!KeepLearnedClauses && Clauses.size() >= static_cast<std::size_t>(NumInputClauses) + 2)
-    Clauses.EraseBeforeLast();
+  if (!KeepLearnedClauses && Clauses.size() >= static_cast<std::size_t>(NumInputClauses) + 2) Clauses.EraseBeforeLast();
 
   const int size = static_cast<int>(lits.size());
   const int top = PoolTop;

@@ -90,6 +90,4 @@ void Deduction::Enqueue(int lit, ReasonKind kind) {
   QueueImplied(lit, kind, 0);
 }
 
-void Deduction::SetPBReason(int var, const int* begin, const int* end) {
-  Vars.VarReason[var].assign(begin, end);
-}
+void Deduction::SetPBReason(int var, const int* begin, const int* end) { Vars.VarReason[var].assign(begin, end); }

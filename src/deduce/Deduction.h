@@ -46,22 +46,22 @@ class Deduction {
   // VarReason[var] := the reason variables [begin, end) of a PB implication.
   void SetPBReason(int var, const int* begin, const int* end);
 
-  int conflictLit = 0;             // pending literal contradicting ScanDown's implication
-  bool blockImplications = false;  // scans answer Unit at the other pointer without implying
-  bool conflictUp = false;         // ScanUp met a contradicting pending literal
-  bool conflictDown = false;       // ScanDown met a contradicting pending literal
+  int conflictLit = 0;                        // pending literal contradicting ScanDown's implication
+  bool blockImplications = false;             // scans answer Unit at the other pointer without implying
+  bool conflictUp = false;                    // ScanUp met a contradicting pending literal
+  bool conflictDown = false;                  // ScanDown met a contradicting pending literal
   ScanResult downResult = ScanResult::False;  // this evaluation's ScanDown result
-  std::vector<int> tentativeVars;  // variables ScanDown marked tentatively
-  std::vector<int> tentativeLits;  // literals ScanDown found implied
+  std::vector<int> tentativeVars;             // variables ScanDown marked tentatively
+  std::vector<int> tentativeLits;             // literals ScanDown found implied
   // Counters; the report (driver/Report.cpp) prints them as doubles (exact:
   // they stay far below 2^53).
-  long long implications = 0;      // queue entries processed by Deduce
-  long long pointers = 0;          // pointers placed when clauses enter the pool
-  long long inserts = 0;           // pointers placed by the scans
-  long long removals = 0;          // pointers taken off a list by Deduce
-  long long lookups = 0;           // pointer-list entries evaluated by Deduce
-  long long ups = 0;               // nodes visited by ScanUp
-  long long downs = 0;             // nodes visited by ScanDown
+  long long implications = 0;  // queue entries processed by Deduce
+  long long pointers = 0;      // pointers placed when clauses enter the pool
+  long long inserts = 0;       // pointers placed by the scans
+  long long removals = 0;      // pointers taken off a list by Deduce
+  long long lookups = 0;       // pointer-list entries evaluated by Deduce
+  long long ups = 0;           // nodes visited by ScanUp
+  long long downs = 0;         // nodes visited by ScanDown
 
  private:
   template <int Step>

@@ -21,13 +21,11 @@ bool Diagnose::Backtrack() {
   // nothing can be undone to repair it, so it counts as a level-0 conflict.
   if (level <= 0) return true;
 
-  const LearnedClause learned =
-      count == 1 ? LearnConflictDirectly(conflict, level) : AnalyzeConflict(conflict, level);
+  const LearnedClause learned = count == 1 ? LearnConflictDirectly(conflict, level) : AnalyzeConflict(conflict, level);
   int jumpLevel = learned.jumpLevel;
 
   bool random = false;
-  if (RandomBacktracks != 0 &&
-      static_cast<uint32_t>(backtracks) % static_cast<uint32_t>(RandomBacktracks) == 0) {
+  if (RandomBacktracks != 0 && static_cast<uint32_t>(backtracks) % static_cast<uint32_t>(RandomBacktracks) == 0) {
     ProgressMark(Progress::RandomBacktrack);
     // The list's last clause: the learned one, unless it was discarded.
     if (!Clauses.empty()) jumpLevel = RandomBacktrackLevel(Clauses.back(), jumpLevel);
@@ -45,8 +43,7 @@ bool Diagnose::Backtrack() {
       ++ncrPB;
     }
   }
-  if (DecisionHeuristic == 0 && !LevelVars[jumpLevel + 1].empty())
-    fixedStartVar = LevelVars[jumpLevel + 1].front();
+  if (DecisionHeuristic == 0 && !LevelVars[jumpLevel + 1].empty()) fixedStartVar = LevelVars[jumpLevel + 1].front();
   for (int l = level; l > jumpLevel; --l) UndoLevel(l);
   CurrentDLevel = jumpLevel;
   if (random) return false;

@@ -50,7 +50,10 @@ void Diagnose::ComputeConflictLevel(const std::vector<int>& list, int& level, in
   level = -1;
   count = 0;
   for (int var : list) {
+    // The condition is printed as written.
+    // clang-format off
     DRAXEN_CHECK(var>0, "Diagnose", "ComputeConflictLevel");
+    // clang-format on
     const int l = Vars.VarDLevel[var];
     if (l > level) {
       level = l;

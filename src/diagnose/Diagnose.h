@@ -62,9 +62,9 @@ class Diagnose {
   int maxLearnedSize = 0;
   int minLearnedSize = -1;
   double totalLearnedLits = 0.0;
-  long long backtracks = 0;                    // Backtrack calls = current conflict stamp
-                                               // (64 bits: a stamp never wraps)
-  int ncrBacktracks = 0;                       // jumps over at least one level
+  long long backtracks = 0;  // Backtrack calls = current conflict stamp
+                             // (64 bits: a stamp never wraps)
+  int ncrBacktracks = 0;     // jumps over at least one level
   int ncrClause = 0;
   int ncrPB = 0;
   int deletedClauses = 0;

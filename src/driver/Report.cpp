@@ -106,13 +106,15 @@ void PrintReport(SearchResult result, const std::string& fileName, double buildT
     out << "Build     Time: " << buildTime << std::endl;
     out << "Search    Time: " << searchTime << "\n\n";
     PrintStatistics(out);
-    out << "\nTotal time = " << buildTime + searchTime << " sec" << "\n" << std::endl;
+    out << "\nTotal time = " << buildTime + searchTime << " sec"
+        << "\n"
+        << std::endl;
   } else {
-    const char* word =
-        result == SearchResult::Sat ? "SAT " : (result == SearchResult::Unsat ? "UNS " : "RES ");
-    out << "E" << " " << fileName << " " << word << buildTime << " " << searchTime << " "
-        << TheDecision->decisionCount << " " << static_cast<double>(d.implications) << " " << g.backtracks << " "
-        << g.ncrBacktracks << " " << static_cast<double>(d.lookups) << " " << static_cast<double>(d.pointers) << " " << PoolTop << "\n";
+    const char* word = result == SearchResult::Sat ? "SAT " : (result == SearchResult::Unsat ? "UNS " : "RES ");
+    out << "E"
+        << " " << fileName << " " << word << buildTime << " " << searchTime << " " << TheDecision->decisionCount << " "
+        << static_cast<double>(d.implications) << " " << g.backtracks << " " << g.ncrBacktracks << " "
+        << static_cast<double>(d.lookups) << " " << static_cast<double>(d.pointers) << " " << PoolTop << "\n";
   }
   if (PrintAssignments && result == SearchResult::Sat) PrintAssignment();
   out.flush();

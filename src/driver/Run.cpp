@@ -23,7 +23,8 @@
 #include "state/SolverState.h"
 
 int RunDraxen(int argc, char** argv) {
-  std::cout << "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n" << "\n";
+  std::cout << "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n"
+            << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
 
@@ -52,8 +53,7 @@ int RunDraxen(int argc, char** argv) {
   }
 
   const double buildTime = TheTimer->Elapsed(Timer::Mode::Lap);
-  if (!SummarizedOutput)
-    std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
+  if (!SummarizedOutput) std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   double searchTime = 0.0;
   const SearchResult result = Solve(searchTime, PrintAssignment);

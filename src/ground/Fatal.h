@@ -69,7 +69,7 @@ constexpr int kExitCannotOpen = 2;
 // The PB conflict analysis asked for in CNF-only mode (-c).
 [[noreturn]] void PBConflictWithoutPB();
 
-#define DRAXEN_CHECK(cond, source, operation) \
-  do {                                        \
+#define DRAXEN_CHECK(cond, source, operation)           \
+  do {                                                  \
     if (!(cond)) CheckFailed(source, operation, #cond); \
   } while (0)

@@ -30,9 +30,7 @@ class LineReader {
 };
 
 // Blanks between tokens: space, tab, carriage return, vertical tab, form feed.
-inline bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
-}
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
 
 // Takes the next blank-separated token of text starting at pos; empty at the end.
 std::string_view NextToken(std::string_view text, std::size_t& pos);

@@ -159,8 +159,8 @@ void WarnValue(const char* text, const char* end, const OptionSpec& spec, const 
   const char* wanted = IsReal(spec) ? "a number" : "a whole number";
   if (end == text) {
     if (text[0] == '-')
-      Warn(text, "taken as an option, not as the value of " + option + ", which reads " + read + "; write " +
-                     option + " N " + text);
+      Warn(text, "taken as an option, not as the value of " + option + ", which reads " + read + "; write " + option +
+                     " N " + text);
     else
       Warn(text, "not a number, " + option + " reads " + read + "; write " + option + " N with N " + wanted);
     return;

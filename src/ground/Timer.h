@@ -18,10 +18,10 @@ class Timer {
   // most a millisecond later than with a reading every time.
   bool LapExceeds(double limit);
 
-  struct rusage usage;  // last getrusage reading
-  int endMs = 0;        // CPU milliseconds at the last lap
-  int startMs = 0;      // CPU milliseconds at the last start
-  double elapsed = 0.0; // seconds between the last start and the last lap
+  struct rusage usage;            // last getrusage reading
+  int endMs = 0;                  // CPU milliseconds at the last lap
+  int startMs = 0;                // CPU milliseconds at the last start
+  double elapsed = 0.0;           // seconds between the last start and the last lap
   long long lastReadWallUs = -1;  // wall clock (microseconds) of LapExceeds'
                                   // last CPU reading; -1 = none since the start
 

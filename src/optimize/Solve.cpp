@@ -96,8 +96,8 @@ class OptimizeLoop {
     }
     RecordBest(-1);
     if (!SummarizedOutput)
-      std::cout << "SAT... Solution[" << index << "] = " << G.trueSum << " ... New Goal[" << index
-                << "] = " << G.goal << std::endl;
+      std::cout << "SAT... Solution[" << index << "] = " << G.trueSum << " ... New Goal[" << index << "] = " << G.goal
+                << std::endl;
     if (NoRestartOnGoal && ThePBConst->objectiveMaxLevel() >= 1) {
       BacktrackToObjective();
       return kSearchAgain;
@@ -124,8 +124,8 @@ class OptimizeLoop {
         std::cout << "UNS... Best Solution[" << index << "] = " << bestFound << std::endl;
         return SearchResult::Unsat;
       }
-      std::cout << "UNS... Solution[" << index << "] = " << bestFound << " ... New Goal[" << index
-                << "] = " << G.goal << std::endl;
+      std::cout << "UNS... Solution[" << index << "] = " << bestFound << " ... New Goal[" << index << "] = " << G.goal
+                << std::endl;
       RebuildForNewGoal(true);
       Restart();
       if (ThePBConst->checkStatusPB(index, false) == PB_CONFLICT) {
@@ -163,7 +163,8 @@ class OptimizeLoop {
           break;
         }
         if (!SummarizedOutput)
-          std::cout << "UNS... Goal Impossible    ... " << "New Goal[" << index << "] = " << G.goal << std::endl;
+          std::cout << "UNS... Goal Impossible    ... "
+                    << "New Goal[" << index << "] = " << G.goal << std::endl;
       }
     }
     EnqueueInitUnitLits(index);

@@ -49,8 +49,7 @@ bool HeaderValue(std::string_view line, std::string_view header, const std::stri
   if (text.empty()) InputError(file, lineNo, "\"" + name + "\" line without a value");
   if (ParseInteger(text, INT_MIN, INT_MAX, value)) return true;
   if (ParseInteger(text, LLONG_MIN, LLONG_MAX, value)) InputError(file, lineNo, "number out of the 32-bit range");
-  InputError(file, lineNo,
-             "\"" + name + "\" value \"" + std::string(text.substr(0, 40)) + "\" is not a whole integer");
+  InputError(file, lineNo, "\"" + name + "\" value \"" + std::string(text.substr(0, 40)) + "\" is not a whole integer");
 }
 
 }  // namespace
@@ -103,8 +102,7 @@ void PBConst::readPBFile(const char* fileName) {
   std::string_view line;
   PatternValues values;
   auto checked = [&](PatternResult r) {
-    if (r == PatternResult::Overflow)
-      InputError(file, reader.LineNumber(), "number out of the 32-bit range");
+    if (r == PatternResult::Overflow) InputError(file, reader.LineNumber(), "number out of the 32-bit range");
     return r == PatternResult::Match;
   };
   // The current constraint's last "# NumCoef" line and its count (line 0:
@@ -161,15 +159,15 @@ void PBConst::readPBFile(const char* fileName) {
       continue;
     }
     if (HeaderValue(line, "# NumCoef :", file, lineNo, values, value)) {
-      if (pbconstraint == nullptr)
-        InputError(file, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
+      if (pbconstraint == nullptr) InputError(file, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
       const long long count = value;
       countLine = lineNo;
       lastCount = count;
       for (long long k = 0; k < count; ++k) {
         if (!reader.Next(line))
-          InputError(file, reader.LineNumber(), "the file ends after " + std::to_string(k) + " of " +
-                                                    std::to_string(count) + " announced term lines");
+          InputError(
+              file, reader.LineNumber(),
+              "the file ends after " + std::to_string(k) + " of " + std::to_string(count) + " announced term lines");
         const long termLine = reader.LineNumber();
         PatternResult r = MatchPattern(line, "v%d c%d", values);
         if (r == PatternResult::Overflow) InputError(file, termLine, "number out of the 32-bit range");
@@ -177,8 +175,9 @@ void PBConst::readPBFile(const char* fileName) {
         const long long lit = values.ints[0];
         const long long coef = values.ints[1];
         if (lit == 0 || lit > NumVars || lit < -static_cast<long long>(NumVars))
-          InputError(file, termLine, "term variable " + std::to_string(lit) + " outside the " +
-                                         std::to_string(NumVars) + " variables of the CNF file");
+          InputError(file, termLine,
+                     "term variable " + std::to_string(lit) + " outside the " + std::to_string(NumVars) +
+                         " variables of the CNF file");
         if (coef == 0) CheckFailed(file, termLine, "readPBFile", "vCoef != 0", "zero coefficient");
         AddTerm(lit, coef, file, termLine);
       }
@@ -202,8 +201,7 @@ void PBConst::preparePBConstraints() {
   const int n = NumVarsAtSizing;
   for (PB_CONSTRAINT& c : PBConstraints) {
     if (c.prepared) continue;
-    std::sort(c.lits.begin(), c.lits.end(),
-              [](const PB_LITERAL& a, const PB_LITERAL& b) { return a.coef > b.coef; });
+    std::sort(c.lits.begin(), c.lits.end(), [](const PB_LITERAL& a, const PB_LITERAL& b) { return a.coef > b.coef; });
     c.prepared = true;
     long long sum = 0;
     for (std::size_t j = 0; j < c.lits.size(); ++j) {

@@ -76,13 +76,13 @@ struct PB_LITERAL {
 };
 
 struct PB_CONSTRAINT {
-  int index = 0;       // position in PBConstraints
-  int goal = 0;        // right-hand side
-  int trueSum = 0;     // coef of true literals
-  int maxSum = 0;      // coef of literals not false
-  int totalSum = 0;    // all coef
-  bool isGE = false;   // sum >= goal ("GE", "E")
-  bool isSE = false;   // sum <= goal ("SE", "E")
+  int index = 0;      // position in PBConstraints
+  int goal = 0;       // right-hand side
+  int trueSum = 0;    // coef of true literals
+  int maxSum = 0;     // coef of literals not false
+  int totalSum = 0;   // all coef
+  bool isGE = false;  // sum >= goal ("GE", "E")
+  bool isSE = false;  // sum <= goal ("SE", "E")
   ObjectiveKind objKind = ObjectiveKind::None;
   int firstFree = 0;
   int firstTrue = 0;
@@ -127,17 +127,17 @@ class PBConst {
   std::vector<std::vector<std::pair<int, int>>> PBOccurs;  // by literal code: (constraint, position)
   std::vector<PB_CONSTRAINT> PBConstraints;                // in file order
   int numPBConstraints = 0;
-  std::vector<bool> varInSums;                             // variable's value is in the sums
-  PB_CONSTRAINT* pbconstraint = nullptr;                   // constraint being worked on
+  std::vector<bool> varInSums;            // variable's value is in the sums
+  PB_CONSTRAINT* pbconstraint = nullptr;  // constraint being worked on
   int numPBConflicts = 0;
   int numPBImpl = 0;
   int maxLitsInPBConflict = 0;
   int objIndex = -1;
   ObjectiveKind objType = ObjectiveKind::None;  // the objective's objKind
   int objLowerBound = -1;
-  std::vector<int> objCoef;                                // by literal code
-  std::vector<int> conflictVars;                           // explanation of the last conflict
-  std::vector<int> initUnitLits;                           // literals forced at level 0
+  std::vector<int> objCoef;       // by literal code
+  std::vector<int> conflictVars;  // explanation of the last conflict
+  std::vector<int> initUnitLits;  // literals forced at level 0
   // The last collectPBImplications: its groups, one per constraint side that
   // forces a literal, and their entries.  Both keep their capacity.
   std::vector<int, NoInitAllocator<int>> pbImplications;
@@ -156,13 +156,13 @@ class PBConst {
   int* CollectSide(PB_CONSTRAINT& c, bool seSide, const int* base, int* out);
 
   int NumVarsAtSizing = 0;
-  std::vector<int> varPos;      // reader scratch: position of a variable in the
-                                // current constraint's lits, or -1
-  std::vector<int> varPosUsed;  // variables whose varPos entry is set
-  std::vector<long> typeLines;  // line of each constraint's type line
-  std::vector<int> implying;         // indexes of listed constraints
-  std::size_t implyingSorted = 0;    // implying[0, implyingSorted) is in index order
-  std::vector<int> implyingMerge;    // SortImplying's scratch
+  std::vector<int> varPos;         // reader scratch: position of a variable in the
+                                   // current constraint's lits, or -1
+  std::vector<int> varPosUsed;     // variables whose varPos entry is set
+  std::vector<long> typeLines;     // line of each constraint's type line
+  std::vector<int> implying;       // indexes of listed constraints
+  std::size_t implyingSorted = 0;  // implying[0, implyingSorted) is in index order
+  std::vector<int> implyingMerge;  // SortImplying's scratch
   std::string pbFileName;
 };
 

@@ -182,7 +182,7 @@ std::size_t PBConst::SortImplying() {
   implying.resize(kept);
   const auto mid = implying.begin() + static_cast<std::ptrdiff_t>(keptSorted);
   if (kept - keptSorted > 1) std::sort(mid, implying.end());
-  if (keptSorted > 0 && keptSorted < kept && *(mid - 1) > *mid) {
+  if (keptSorted > 0 && keptSorted<kept&&*(mid - 1)> * mid) {
     implyingMerge.resize(kept);
     std::merge(implying.begin(), mid, mid, implying.end(), implyingMerge.begin());
     implying.swap(implyingMerge);
@@ -205,7 +205,8 @@ int* PBConst::CollectSide(PB_CONSTRAINT& c, bool seSide, const int* base, int* o
     const PB_LITERAL& l = c.lits[j];
     if (Vars.VarValue[l.var] != 0) continue;
     if (!seSide && varInSums[l.var])
-      std::cout << "hmmm.... var is already assigned " << "(or updated in PB) yet setting as Impl\n";
+      std::cout << "hmmm.... var is already assigned "
+                << "(or updated in PB) yet setting as Impl\n";
     // SE: the literal must be false; GE: it must be true.
     *out++ = l.positive != seSide ? l.var : -l.var;
   }
@@ -225,7 +226,8 @@ int* PBConst::CollectSide(PB_CONSTRAINT& c, bool seSide, const int* base, int* o
       sum += c.lits[j].coef;
     }
   }
-  pbImplGroups.push_back({static_cast<int>(begin - base), static_cast<int>(reason - base), static_cast<int>(out - base)});
+  pbImplGroups.push_back(
+      {static_cast<int>(begin - base), static_cast<int>(reason - base), static_cast<int>(out - base)});
   return out;
 }
 

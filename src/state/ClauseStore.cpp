@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-bool operator==(ClauseRef a, ClauseRef b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
+bool operator==(ClauseRef a, ClauseRef b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()); }
 
 bool operator==(ClauseRef a, const std::vector<int>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

@@ -43,7 +43,10 @@ class ClauseStore {
    public:
     Iterator(const ClauseStore* s, std::size_t k) : s_(s), k_(k) {}
     ClauseRef operator*() const { return (*s_)[k_]; }
-    Iterator& operator++() { ++k_; return *this; }
+    Iterator& operator++() {
+      ++k_;
+      return *this;
+    }
     bool operator!=(const Iterator& o) const { return k_ != o.k_; }
     bool operator==(const Iterator& o) const { return k_ == o.k_; }
 

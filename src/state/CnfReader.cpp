@@ -68,9 +68,7 @@ bool IsPercentLine(std::string_view line) {
 }
 
 // A clause-ending token: one or more '0' characters.
-bool IsZero(std::string_view token) {
-  return !token.empty() && token.find_first_not_of('0') == std::string_view::npos;
-}
+bool IsZero(std::string_view token) { return !token.empty() && token.find_first_not_of('0') == std::string_view::npos; }
 
 }  // namespace
 
@@ -96,13 +94,11 @@ int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
         if (word.empty() || !ParseInteger(varsToken, LLONG_MIN, LLONG_MAX, vars) ||
             !ParseInteger(clausesToken, LLONG_MIN, LLONG_MAX, clauses))
           InputError(name, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
-        if (vars < 0 || clauses < 0)
-          InputError(name, lineNo, "negative count on the \"p\" line");
+        if (vars < 0 || clauses < 0) InputError(name, lineNo, "negative count on the \"p\" line");
         if (vars > kMaxVars)
-          InputError(name, lineNo, "variable count " + std::to_string(vars) +
-                                       " exceeds the limit of " + std::to_string(kMaxVars));
-        if (clauses > INT_MAX)
-          InputError(name, lineNo, "clause count " + std::to_string(clauses) + " out of range");
+          InputError(name, lineNo,
+                     "variable count " + std::to_string(vars) + " exceeds the limit of " + std::to_string(kMaxVars));
+        if (clauses > INT_MAX) InputError(name, lineNo, "clause count " + std::to_string(clauses) + " out of range");
         sawProblemLine = true;
         NumVars = static_cast<int>(vars);
         NumClauses = static_cast<int>(clauses);
@@ -140,8 +136,9 @@ int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
       if (!ParseInteger(token, LLONG_MIN, LLONG_MAX, value))
         InputError(name, lineNo, "expected a literal, found \"" + std::string(token.substr(0, 40)) + "\"");
       if (value == 0 || value > NumVars || value < -static_cast<long long>(NumVars))
-        InputError(name, lineNo, "literal " + std::string(token.substr(0, 40)) +
-                                     " outside the " + std::to_string(NumVars) + " variables of the \"p\" line");
+        InputError(name, lineNo,
+                   "literal " + std::string(token.substr(0, 40)) + " outside the " + std::to_string(NumVars) +
+                       " variables of the \"p\" line");
       if (!inClause) {
         Clauses.StartClause();
         inClause = true;
@@ -155,14 +152,12 @@ int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
       Vars.VarInFormula[LitVar(lit)] = true;
     }
   }
-  if (inClause)
-    InputError(name, clauseLine, "the file ends inside a clause (no closing 0)");
+  if (inClause) InputError(name, clauseLine, "the file ends inside a clause (no closing 0)");
   // An empty file has no line to name: the end of input is on line 1.
   if (!sawProblemLine) InputError(name, std::max(1L, reader.LineNumber()), "no \"p cnf\" line");
 
   if (!Clauses.empty()) SortAndDeduplicate();
-  if (!SummarizedOutput)
-    std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
+  if (!SummarizedOutput) std::cout << "clauses num (after duplicate removal): " << Clauses.size() << std::endl;
   NumClauses = static_cast<int>(Clauses.size());
   return NumLiterals;
 }

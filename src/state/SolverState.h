@@ -34,15 +34,15 @@ enum class ReasonKind : unsigned char {
 };
 
 // ---------------------------------------------------------------- scalars
-extern int NumVars;          // variables, from the "p" line
-extern int NumClauses;       // "p" line claim, then clauses kept after dedup
-extern int NumLiterals;      // literal tokens read (before duplicate removal)
-extern int InitialPoolTop;   // NumLiterals + NumClauses; exact after a rebuild
-extern int PoolTop;          // index of the last LitPool node in use (start 1)
-extern int NumInputClauses;  // Clauses[0..NumInputClauses) predate the last search
-extern int CurrentDLevel;    // current decision level
-extern int ConflictIndex;    // LitPool index of the falsified pointer of the
-                             // last clause conflict
+extern int NumVars;                 // variables, from the "p" line
+extern int NumClauses;              // "p" line claim, then clauses kept after dedup
+extern int NumLiterals;             // literal tokens read (before duplicate removal)
+extern int InitialPoolTop;          // NumLiterals + NumClauses; exact after a rebuild
+extern int PoolTop;                 // index of the last LitPool node in use (start 1)
+extern int NumInputClauses;         // Clauses[0..NumInputClauses) predate the last search
+extern int CurrentDLevel;           // current decision level
+extern int ConflictIndex;           // LitPool index of the falsified pointer of the
+                                    // last clause conflict
 extern ConflictKind ExistConflict;  // kind of the last conflict; never reset
 extern bool EmptyClauseRead;        // the CNF file holds the empty clause (a 0
                                     // with no clause open), which no assignment
@@ -50,22 +50,22 @@ extern bool EmptyClauseRead;        // the CNF file holds the empty clause (a 0
 
 // ---------------------------------------------------------------- per variable
 struct VarState {
-  std::vector<int> VarDLevel;                // level of the value; -1 unassigned
-  std::vector<signed char> VarValue;         // 1 / -1 / 0
-  std::vector<signed char> VarImplied;       // value of a pending or recorded
-                                             // implication; 0 = none (decisions
-                                             // never set it)
-  std::vector<ReasonKind> VarReasonKind;     // ReasonKind above
-  std::vector<unsigned char> VarPhase;       // 1 = decide +v first, else -v
-  std::vector<bool> VarInFormula;            // occurs in the CNF or PB file
-  std::vector<long long> VarSeenStamp;       // conflict number of last visit
-  std::vector<int> VarAntecedent;            // kind Clause: LitPool index of the
-                                             // implied literal's own node
-  std::vector<std::vector<int>> VarReason;   // reason variables (all > 0)
-  std::vector<long long> VarReasonStamp;     // conflict of last VarReason rebuild;
-                                             // -1 = never
-  std::vector<std::vector<int>> PosPointers; // LitPool indexes of pointers on +v
-  std::vector<std::vector<int>> NegPointers; // LitPool indexes of pointers on -v
+  std::vector<int> VarDLevel;                 // level of the value; -1 unassigned
+  std::vector<signed char> VarValue;          // 1 / -1 / 0
+  std::vector<signed char> VarImplied;        // value of a pending or recorded
+                                              // implication; 0 = none (decisions
+                                              // never set it)
+  std::vector<ReasonKind> VarReasonKind;      // ReasonKind above
+  std::vector<unsigned char> VarPhase;        // 1 = decide +v first, else -v
+  std::vector<bool> VarInFormula;             // occurs in the CNF or PB file
+  std::vector<long long> VarSeenStamp;        // conflict number of last visit
+  std::vector<int> VarAntecedent;             // kind Clause: LitPool index of the
+                                              // implied literal's own node
+  std::vector<std::vector<int>> VarReason;    // reason variables (all > 0)
+  std::vector<long long> VarReasonStamp;      // conflict of last VarReason rebuild;
+                                              // -1 = never
+  std::vector<std::vector<int>> PosPointers;  // LitPool indexes of pointers on +v
+  std::vector<std::vector<int>> NegPointers;  // LitPool indexes of pointers on -v
 
   // Resizes every vector to n entries; existing entries keep their values,
   // new ones get the fill values above and VarPhase = phase (the reader
@@ -86,9 +86,9 @@ extern VarState Vars;
 //
 // A node is packed into 32 bits, so the pool costs 4 bytes a literal.
 struct LitNode {
-  unsigned var : 29;    // variable; 0 marks a separator
-  int sign : 2;         // 1 / -1; 0 in a separator
-  bool isPointer : 1;   // a clause pointer sits on this node
+  unsigned var : 29;   // variable; 0 marks a separator
+  int sign : 2;        // 1 / -1; 0 in a separator
+  bool isPointer : 1;  // a clause pointer sits on this node
 };
 static_assert(sizeof(LitNode) == 4, "a pool node is one 32-bit word");
 constexpr int kMaxNodeVar = (1 << 29) - 1;  // largest variable a node can hold

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFloors = {"ground", "state",  "decision", "pb",    "deduce",
+const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb",    "deduce",
                                           "diagnose", "search", "optimize", "driver"};
 
 int Floor(const std::string& folder) {
@@ -77,13 +77,16 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUp) {
   const Case cases[] = {
       {"driver", "#include \"ground/Fatal.h\"\n#include \"optimize/Solve.h\"\n#include <vector>\n", {}},
       {"ground", "#include \"ground/Options.h\"\n#include \"Local.h\"\n", {}},
-      {"state", "#include \"state/SolverState.h\"\n#include \"decision/Decision.h\"\n",
+      {"state",
+       "#include \"state/SolverState.h\"\n#include \"decision/Decision.h\"\n",
        {"f.cpp: includes decision/Decision.h (state is below decision)"}},
       {"pb", "  #  include \"deduce/Deduction.h\"\n", {"f.cpp: includes deduce/Deduction.h (pb is below deduce)"}},
-      {"search", "#include \"optimize/Solve.h\"\n#include \"driver/Report.h\"\n",
+      {"search",
+       "#include \"optimize/Solve.h\"\n#include \"driver/Report.h\"\n",
        {"f.cpp: includes optimize/Solve.h (search is below optimize)",
         "f.cpp: includes driver/Report.h (search is below driver)"}},
-      {"decision", "// #include \"deduce/Deduction.h\"\n#include \"misc/Thing.h\"\n",
+      {"decision",
+       "// #include \"deduce/Deduction.h\"\n#include \"misc/Thing.h\"\n",
        {"f.cpp: includes misc/Thing.h (folder misc is not in src/)"}},
       {"extra", "#include \"ground/Fatal.h\"\n", {"f.cpp: folder extra has no place in the order of floors"}},
   };

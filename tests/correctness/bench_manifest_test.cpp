@@ -145,7 +145,8 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
       if (row.kind == "opt" && a.optimumLine) {
         // Cut short: the value found so far is a real solution no better than the optimum.
         checkSolution(std::to_string(a.optimum));
-        if (row.expected == "UNSAT") failed("a solution on an infeasible row");
+        if (row.expected == "UNSAT")
+          failed("a solution on an infeasible row");
         else if (IsMaximisation(cnf + ".pb") ? a.optimum > std::stoll(row.optimumNormalised)
                                              : a.optimum < std::stoll(row.optimumNormalised))
           failed("value " + std::to_string(a.optimum) + " beats the optimum " + row.optimumNormalised);
@@ -154,8 +155,10 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
     }
     if (row.kind != "opt") {
       const std::string verdict = a.verdict == Verdict::Sat ? "SAT" : "UNSAT";
-      if (verdict != row.expected) failed("answer " + verdict + ", expected " + row.expected);
-      else if (a.verdict == Verdict::Sat) checkSolution("");
+      if (verdict != row.expected)
+        failed("answer " + verdict + ", expected " + row.expected);
+      else if (a.verdict == Verdict::Sat)
+        checkSolution("");
       continue;
     }
     if (row.expected == "UNSAT") {
@@ -176,8 +179,8 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
   EXPECT_LT(timedOut.size(), rows.size()) << "every row timed out (-t " << timeLimit << "), nothing was checked";
   RecordProperty("timeouts", static_cast<int>(timedOut.size()));
   if (!timedOut.empty())
-    std::cout << timedOut.size() << " of " << rows.size() << " rows timed out (-t " << timeLimit << ") and are unchecked:"
-              << list << "\n";
+    std::cout << timedOut.size() << " of " << rows.size() << " rows timed out (-t " << timeLimit
+              << ") and are unchecked:" << list << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BenchManifest, ::testing::ValuesIn(kShards),

@@ -115,8 +115,8 @@ TEST_F(Checker, ChecksPBBlocksAsWrittenAndPrintsTheNormalisedObjective) {
   // x2 false, x3 false: block 2 sums 3 < 4.
   const RunResult v = Check(kPBCnf, Assignment("1 -2 -3"), kPB);
   EXPECT_EQ(v.status, 1);
-  EXPECT_EQ(v.out, "FALSIFIED: PB constraint 2 (" + scratch.Path("t.cnf.pb") +
-                       " line 8, type GE): sum 3 is not >= goal 4\n");
+  EXPECT_EQ(v.out,
+            "FALSIFIED: PB constraint 2 (" + scratch.Path("t.cnf.pb") + " line 8, type GE): sum 3 is not >= goal 4\n");
   // x3 false, x2 true: block 3 sums 2 != 0.
   const RunResult e = Check(kPBCnf, Assignment("1 2 -3"), kPB);
   EXPECT_EQ(e.status, 1);
@@ -154,7 +154,8 @@ TEST_F(Checker, ObjectiveValueMatchesTheSolversReport) {
       {"# PBType : SE\n# PBObj : MIN\n# PBGoal : 20\n# NumCoef : 2\nv1 c3\nv-1 c2\n", "1 0\n2 0\n3 0\n"},
       {"# PBType : SE\n# PBObj : MIN\n# PBGoal : 20\n# NumCoef : 2\nv1 c2\nv-1 c5\n", "-1 0\n2 0\n3 0\n"},
       {"# PBType : SE\n# PBObj : MIN\n# PBGoal : 20\n# NumCoef : 3\nv1 c2\nv-1 c2\nv2 c1\n", "1 0\n2 0\n-3 0\n"},
-      {"# PBType : GE\n# PBObj : MAX\n# PBGoal : -9\n# NumCoef : 4\nv-1 c-3\nv2 c4\nv2 c-6\nv3 c1\n", "1 0\n-2 0\n3 0\n"},
+      {"# PBType : GE\n# PBObj : MAX\n# PBGoal : -9\n# NumCoef : 4\nv-1 c-3\nv2 c4\nv2 c-6\nv3 c1\n",
+       "1 0\n-2 0\n3 0\n"},
       {"# PBType : GE\n# PBObj : MAX\n# PBGoal : -20\n# NumCoef : 4\nv3 c-1\nv-3 c-2\nv3 c7\nv1 c2\n",
        "-1 0\n2 0\n3 0\n"},
   };
@@ -168,7 +169,9 @@ TEST_F(Checker, ObjectiveValueMatchesTheSolversReport) {
     const RunResult check = RunChecker(cnf, solver.out);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_TRUE(Contains(check.out, "Objective value: " + std::to_string(a.optimum) + "\n"))
-        << c.objective << "solver:\n" << solver.out << "checker:\n" << check.out;
+        << c.objective << "solver:\n"
+        << solver.out << "checker:\n"
+        << check.out;
   }
 }
 

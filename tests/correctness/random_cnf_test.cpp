@@ -125,7 +125,9 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnf, ::testing::ValuesIn(kOptionSets),
-                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // -v with random lists of decision variables, from empty to complete: the
 // search decides the listed variables first and must still settle every
@@ -168,7 +170,9 @@ TEST_P(RandomCnfPiList, AnswersAgreeWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomCnfPiList, ::testing::ValuesIn(kPiListSets),
-                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CnfOptionSet>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The reader keeps a literal that a clause repeats with another literal in
 // between; when such a clause is the conflict, its variable must count once in
@@ -186,8 +190,9 @@ TEST(RandomCnfRegression, ConflictOnAClauseWithARepeatedLiteral) {
     const std::vector<std::string> args = {"-E", "-a", "-c", "-D", "1", "-s", "-e", std::to_string(seed), "-f", cnf};
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
-    ASSERT_TRUE(a.problem.empty() && a.verdict == Verdict::Sat && !a.assignments.empty())
-        << CommandLine(args) << "\n" << a.problem << "\n" << r.out << r.err;
+    ASSERT_TRUE(a.problem.empty() && a.verdict == Verdict::Sat && !a.assignments.empty()) << CommandLine(args) << "\n"
+                                                                                          << a.problem << "\n"
+                                                                                          << r.out << r.err;
     EXPECT_EQ(FirstViolation(p, a.assignments.back()), "") << CommandLine(args);
   }
 }

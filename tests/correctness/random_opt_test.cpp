@@ -30,9 +30,15 @@ PBBlock SideBlock(std::mt19937& rng, int numVars, Assignment planted) {
   const long long s = TermSum(b.terms, planted);
   const int against = Chance(rng, 0.2) ? Uniform(rng, 1, 2) : 0;
   switch (b.type) {
-    case PBType::GE: b.goal = s - Uniform(rng, 0, 3) + against; break;
-    case PBType::SE: b.goal = s + Uniform(rng, 0, 3) - against; break;
-    case PBType::E: b.goal = s + (against != 0 ? 1 : 0); break;
+    case PBType::GE:
+      b.goal = s - Uniform(rng, 0, 3) + against;
+      break;
+    case PBType::SE:
+      b.goal = s + Uniform(rng, 0, 3) - against;
+      break;
+    case PBType::E:
+      b.goal = s + (against != 0 ? 1 : 0);
+      break;
   }
   return b;
 }
@@ -53,8 +59,9 @@ PBBlock ObjectiveBlock(std::mt19937& rng, int numVars, ObjectiveKind kind, bool 
   const int shape = Uniform(rng, 0, 99);
   if (kind == ObjectiveKind::Min) {
     // Mostly a goal that every assignment meets; else one that cuts some off.
-    b.goal = shape < 65 ? high : shape < 85 ? Uniform(rng, static_cast<int>(low), static_cast<int>(high))
-                                            : high + Uniform(rng, 1, 5);
+    b.goal = shape < 65   ? high
+             : shape < 85 ? Uniform(rng, static_cast<int>(low), static_cast<int>(high))
+                          : high + Uniform(rng, 1, 5);
   } else {
     b.goal = shape < 50 ? low : shape < 70 ? 0 : Uniform(rng, static_cast<int>(low), static_cast<int>(high));
   }
@@ -160,7 +167,9 @@ TEST_P(RandomOptimisationTest, ReportsTheExhaustiveOptimum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomOptimisationTest, ::testing::ValuesIn(kOptionSets),
-                         [](const ::testing::TestParamInfo<OptOptionSet>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OptOptionSet>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // -I under -v with random lists of decision variables: a solution counts only
 // once the objective's variables all have values and every clause and block

@@ -38,9 +38,15 @@ PBBlock PlantedBlock(std::mt19937& rng, int numVars, Assignment planted) {
   const int slack = Uniform(rng, 0, 3);
   const int against = Chance(rng, 0.25) ? Uniform(rng, 1, 3) : 0;
   switch (b.type) {
-    case PBType::GE: b.goal = s - slack + against; break;
-    case PBType::SE: b.goal = s + slack - against; break;
-    case PBType::E: b.goal = s + (Chance(rng, 0.2) ? (Chance(rng, 0.5) ? 1 : -1) : 0); break;
+    case PBType::GE:
+      b.goal = s - slack + against;
+      break;
+    case PBType::SE:
+      b.goal = s + slack - against;
+      break;
+    case PBType::E:
+      b.goal = s + (Chance(rng, 0.2) ? (Chance(rng, 0.5) ? 1 : -1) : 0);
+      break;
   }
   return b;
 }
@@ -49,7 +55,8 @@ Problem RandomPBProblem(std::mt19937& rng) {
   Problem p;
   p.numVars = Uniform(rng, 3, 12);
   const Assignment planted = RandomAssignment(rng, p.numVars);
-  for (int m = Uniform(rng, 0, p.numVars); m > 0; --m) p.clauses.push_back(ShortPlantedClause(rng, p.numVars, planted, 0.85));
+  for (int m = Uniform(rng, 0, p.numVars); m > 0; --m)
+    p.clauses.push_back(ShortPlantedClause(rng, p.numVars, planted, 0.85));
   for (int k = Uniform(rng, 1, 4); k > 0; --k) p.blocks.push_back(PlantedBlock(rng, p.numVars, planted));
   return p;
 }
@@ -100,7 +107,9 @@ TEST_P(RandomPB, AnswersAgreeWithExhaustiveSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, RandomPB, ::testing::ValuesIn(kOptionSets),
-                         [](const ::testing::TestParamInfo<PBOptionSet>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PBOptionSet>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // -v with random lists of decision variables: the PB blocks the listed
 // variables leave open must still hold before the search answers SAT.
@@ -120,7 +129,8 @@ TEST(RandomPBPiList, AnswersAgreeWithExhaustiveSearch) {
       const Problem p = RandomPBProblem(rng);
       const std::string cnf = WriteProblem(scratch, "w" + std::to_string(seed), p);
       const std::string pi = WriteRandomPiList(cnf, p.numVars, rng);
-      const std::vector<std::string> args = SweepArgs({"-E", "-a", "-v", "-e", std::to_string(seed)}, optionSets[s], cnf);
+      const std::vector<std::string> args =
+          SweepArgs({"-E", "-a", "-v", "-e", std::to_string(seed)}, optionSets[s], cnf);
       const RunResult r = draxen_test::RunDraxen(args, 60);
       const Answer a = ParseAnswer(r, p.numVars);
       const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);

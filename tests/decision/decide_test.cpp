@@ -37,12 +37,9 @@ TEST(RandomIndex, StaysBelowNAlsoForTheLargestDraw) {
     int expected;
   };
   const Case cases[] = {
-      {0u, 5, 0},
-      {1073741824u, 4, 2},           // floor(0.5000000002 * 4)
-      {2147483646u, 7, 6},
-      {2147483647u, 1, 0},           // r / 2147483647 * n = n: the last entry
-      {2147483647u, 7, 6},
-      {2147483647u, 2147483647, 2147483646},
+      {0u, 5, 0},          {1073741824u, 4, 2},  // floor(0.5000000002 * 4)
+      {2147483646u, 7, 6}, {2147483647u, 1, 0},  // r / 2147483647 * n = n: the last entry
+      {2147483647u, 7, 6}, {2147483647u, 2147483647, 2147483646},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "draw " << c.draw << " n " << c.n);
@@ -93,14 +90,14 @@ TEST_F(DecisionTest, TieRulesOnOneBucket) {
     int expected;
   };
   const Case cases[] = {
-      {0, -1, -6},                // first
-      {1, -1, 2},                 // last
-      {2, 0, -6},                 // random index 0
-      {2, 1073741824, -2},        // floor(0.5000000002 * 6) = index 3
-      {2, 2147483647, 2},         // the largest draw takes the last literal
-      {3, -1, 5},                 // fewest pointers, earliest of the equal ones
-      {4, -1, 4},                 // most pointers, earliest of the equal ones
-      {5, -1, -2},                // smallest variable, -2 before +2
+      {0, -1, -6},          // first
+      {1, -1, 2},           // last
+      {2, 0, -6},           // random index 0
+      {2, 1073741824, -2},  // floor(0.5000000002 * 6) = index 3
+      {2, 2147483647, 2},   // the largest draw takes the last literal
+      {3, -1, 5},           // fewest pointers, earliest of the equal ones
+      {4, -1, 4},           // most pointers, earliest of the equal ones
+      {5, -1, -2},          // smallest variable, -2 before +2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rule " << c.rule << " draw " << c.forcedDraw);
@@ -134,10 +131,7 @@ TEST_F(DecisionTest, TieRulesOnEqualCandidatesTakeTheEarliest) {
     int expected;
   };
   const Case cases[] = {
-      {5, {-7, 7}, -7},
-      {5, {7, -7}, 7},
-      {5, {9, -7, 7, 8}, -7},
-      {3, {6, -3, 4}, 6},  // equal pointer counts
+      {5, {-7, 7}, -7},   {5, {7, -7}, 7}, {5, {9, -7, 7, 8}, -7}, {3, {6, -3, 4}, 6},  // equal pointer counts
       {4, {6, -3, 4}, 6},
   };
   for (const Case& c : cases) {

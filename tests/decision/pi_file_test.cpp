@@ -11,8 +11,8 @@
 #include "decision/Decision.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
-#include "support/TestSupport.h"
 #include "support/Oracle.h"
+#include "support/TestSupport.h"
 
 using namespace draxen_test;
 
@@ -57,14 +57,13 @@ TEST_F(PiFile, HeaderCountsEveryFollowingLine) {
   };
   const Case cases[] = {
       {"three lines, one of them no entry", "# PI Num = 3\npi 2\nsomething else\npi 1\n", {1, 2}},
-      {"a line that matches nothing still counts",
-       "# PI Num = 4\npi 3\n% junk\npi 1\nc junk\npi 2\n", {1, 3}},
+      {"a line that matches nothing still counts", "# PI Num = 4\npi 3\n% junk\npi 1\nc junk\npi 2\n", {1, 3}},
       {"entries outside 0..N-1 are not listed", "# PI Num = 3\npi 3\npi -1\npi 2\n", {2}},
       {"lines before any header are skipped", "pi 1\n# PI Num = 2\npi 1\n", {1}},
       {"a later header drops the bits at and above its N",
-       "# PI Num = 10\npi 8\npi 2\nc\nc\nc\nc\nc\nc\nc\nc\n# PI Num = 5\npi 4\n", {2, 4}},
-      {"a header inside a window is one of its lines",
-       "# PI Num = 3\npi 1\n# PI Num = 5\npi 2\npi 4\n", {1, 2}},
+       "# PI Num = 10\npi 8\npi 2\nc\nc\nc\nc\nc\nc\nc\nc\n# PI Num = 5\npi 4\n",
+       {2, 4}},
+      {"a header inside a window is one of its lines", "# PI Num = 3\npi 1\n# PI Num = 5\npi 2\npi 4\n", {1, 2}},
       {"a negative header lists nothing", "# PI Num = 3\npi 1\nc\nc\n# PI Num = -2\npi 2\n", {}},
       {"blanks are free", "#PI  Num=   2\npi1\n", {1}},
       {"the file may end inside the window", "# PI Num = 50\npi 7\n", {7}},
@@ -89,8 +88,7 @@ TEST_F(PiFile, DroppedEntriesAreWarnedAbout) {
       {"# PI Num = 5\npi 5\n", {"2: variable 5 is not below 5; line ignored"}},
       {"# PI Num = 3\npi 3\npi -1\npi 2\n",
        {"2: variable 3 is not below 3; line ignored", "3: variable -1 is negative; line ignored"}},
-      {"c\n# PI Num = 2\njunk\npi 9\n# PI Num = 10\npi 9\n",
-       {"4: variable 9 is not below 2; line ignored"}},
+      {"c\n# PI Num = 2\njunk\npi 9\n# PI Num = 10\npi 9\n", {"4: variable 9 is not below 2; line ignored"}},
       {"pi 9\n# PI Num = 1\npi 0\n", {}},  // before a header: skipped, not dropped
   };
   for (const Case& c : cases) {
@@ -117,8 +115,7 @@ TEST_F(PiFile, HugeHeaderWithOneEntryStaysSmall) {
 
 TEST_F(PiFile, MissingFileEndsTheRun) {
   const std::string name = input + ".pi";
-  EXPECT_EXIT(decision->ReadPiFile(input), testing::ExitedWithCode(2),
-              "^Can't open file " + name + "\n$");
+  EXPECT_EXIT(decision->ReadPiFile(input), testing::ExitedWithCode(2), "^Can't open file " + name + "\n$");
 }
 
 TEST_F(PiFile, NumbersBeyond32BitsAreInputErrors) {
@@ -167,7 +164,8 @@ TEST_F(PiFile, ProgramDecidesOnlyListedVariables) {
 // same list without that line gives.
 TEST_F(PiFile, ProgramWarnsAboutADroppedLineOnStandardErrorOnly) {
   const auto masked = [](const std::string& out) {
-    static const std::regex kTimes(R"((Build     Time: |Search    Time: |Total time = |Finished Building\.\. )[-0-9.e+]+)");
+    static const std::regex kTimes(
+        R"((Build     Time: |Search    Time: |Total time = |Finished Building\.\. )[-0-9.e+]+)");
     return std::regex_replace(out, kTimes, "$1<t>");
   };
   WriteFile(input, "p cnf 3 2\n-1 2 0\n-2 3 0\n");

@@ -36,9 +36,7 @@ class ScoreBuckets : public testing::Test {
     d->varScores[v].negScore = score;
     d->InsertNegLit(v);
   }
-  int SlotOf(int lit) const {
-    return lit > 0 ? d->varScores[lit].posSlot : d->varScores[-lit].negSlot;
-  }
+  int SlotOf(int lit) const { return lit > 0 ? d->varScores[lit].posSlot : d->varScores[-lit].negSlot; }
 
   // Every slotted literal sits at its slot in the bucket of its score, every
   // bucket entry points back, and the heap holds exactly the scores of the
@@ -68,8 +66,7 @@ class ScoreBuckets : public testing::Test {
     }
     EXPECT_EQ(entries, slotted);
     std::vector<uint32_t> heap = d->scoreHeap;
-    for (std::size_t i = 1; i < heap.size(); ++i)
-      EXPECT_LE(heap[i], heap[(i - 1) / 2]) << "heap order broken at " << i;
+    for (std::size_t i = 1; i < heap.size(); ++i) EXPECT_LE(heap[i], heap[(i - 1) / 2]) << "heap order broken at " << i;
     for (std::size_t i = 0; i < heap.size(); ++i) EXPECT_EQ(d->heapIndex[heap[i]], i) << "score " << heap[i];
     std::sort(heap.begin(), heap.end());
     EXPECT_EQ(heap, nonEmpty);
@@ -93,9 +90,9 @@ TEST_F(ScoreBuckets, RemovalMovesTheBucketsLastLiteralIntoTheHole) {
     std::vector<int> bucketAfter;
   };
   const Case cases[] = {
-      {4, {2, -9}},   // the last literal fills slot 0
-      {2, {4, -9}},   // removing the last literal moves nothing
-      {-9, {4, 2}},   // the last literal fills slot 1
+      {4, {2, -9}},  // the last literal fills slot 0
+      {2, {4, -9}},  // removing the last literal moves nothing
+      {-9, {4, 2}},  // the last literal fills slot 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
@@ -109,8 +106,7 @@ TEST_F(ScoreBuckets, RemovalMovesTheBucketsLastLiteralIntoTheHole) {
       d->RemoveNegLit(-c.removed);
     EXPECT_EQ(d->buckets[5], c.bucketAfter);
     EXPECT_EQ(SlotOf(c.removed), NoSlot);
-    for (std::size_t k = 0; k < c.bucketAfter.size(); ++k)
-      EXPECT_EQ(SlotOf(c.bucketAfter[k]), static_cast<int>(k));
+    for (std::size_t k = 0; k < c.bucketAfter.size(); ++k) EXPECT_EQ(SlotOf(c.bucketAfter[k]), static_cast<int>(k));
     EXPECT_EQ(d->heapDeletions, 0u);
     ExpectConsistent();
   }
@@ -205,8 +201,8 @@ TEST_F(ScoreBuckets, UnlistedVariablesStayOutUnderPiFile) {
 }
 
 TEST_F(ScoreBuckets, BumpsAndInitialScoresMoveLiteralsBetweenBuckets) {
-  d->AddLiteralScore(5, 3);   // first occurrence: the weight
-  d->AddLiteralScore(5, 3);   // later ones: +1
+  d->AddLiteralScore(5, 3);  // first occurrence: the weight
+  d->AddLiteralScore(5, 3);  // later ones: +1
   d->AddLiteralScore(-5, 1);
   EXPECT_EQ(d->varScores[5].posScore, 4u);
   EXPECT_EQ(d->varScores[5].negScore, 1u);

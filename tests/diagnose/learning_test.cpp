@@ -81,22 +81,29 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     int jump;
   };
   const Case cases[] = {
-      {"resolution back to the decision",
-       "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 1}, {-5, -1}, -1, 1},
+      {"resolution back to the decision", "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 1}, {-5, -1}, -1, 1},
       {"implication point below the decision",
-       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-2 -3 -5 0\n", {5, 1}, {-5, -4}, -4, 1},
-      {"level-0 variables left out",
-       "p cnf 6 4\n6 0\n-1 2 0\n-1 3 0\n-2 -3 -5 -6 0\n", {5, 1}, {-5, -1}, -1, 1},
-      {"unit learned clause jumps to 0",
-       "p cnf 5 4\n5 0\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {1}, {-1}, -1, 0},
-      {"jump over two levels",
-       "p cnf 7 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 6, 7, 1}, {-5, -1}, -1, 1},
+       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-2 -3 -5 0\n",
+       {5, 1},
+       {-5, -4},
+       -4,
+       1},
+      {"level-0 variables left out", "p cnf 6 4\n6 0\n-1 2 0\n-1 3 0\n-2 -3 -5 -6 0\n", {5, 1}, {-5, -1}, -1, 1},
+      {"unit learned clause jumps to 0", "p cnf 5 4\n5 0\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {1}, {-1}, -1, 0},
+      {"jump over two levels", "p cnf 7 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 6, 7, 1}, {-5, -1}, -1, 1},
       {"a variable repeated at the conflict level counts once",
-       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-2 -3 -2 -5 0\n", {5, 1}, {-5, -4}, -4, 1},
+       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-2 -3 -2 -5 0\n",
+       {5, 1},
+       {-5, -4},
+       -4,
+       1},
       {"a variable repeated below the conflict level enters once",
-       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-5 -2 -3 -5 0\n", {5, 1}, {-5, -4}, -4, 1},
-      {"negative decision",
-       "p cnf 5 3\n1 2 0\n1 3 0\n-2 -3 -5 0\n", {5, -1}, {-5, 1}, 1, 1},
+       "p cnf 5 4\n-1 4 0\n-4 2 0\n-4 3 0\n-5 -2 -3 -5 0\n",
+       {5, 1},
+       {-5, -4},
+       -4,
+       1},
+      {"negative decision", "p cnf 5 3\n1 2 0\n1 3 0\n-2 -3 -5 0\n", {5, -1}, {-5, 1}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +145,8 @@ TEST_F(Learning, FirstUipClauseAndJump) {
     const int v = LitVar(c.impliedLit);
     EXPECT_EQ(Vars.VarImplied[v], LitSign(c.impliedLit));
     EXPECT_EQ(Vars.VarReasonKind[v], ReasonKind::Clause);
-    const int implied = static_cast<int>(std::find(c.learned.begin(), c.learned.end(), c.impliedLit) - c.learned.begin());
+    const int implied =
+        static_cast<int>(std::find(c.learned.begin(), c.learned.end(), c.impliedLit) - c.learned.begin());
     ASSERT_EQ(Vars.VarAntecedent[v], top + 1 + implied);
     EXPECT_EQ(LitPool[top + 1 + implied].var, v);
     EXPECT_EQ(LitPool[top + 1 + implied].sign, LitSign(c.impliedLit));
@@ -414,10 +422,24 @@ TEST_F(Learning, RandomBacktracks) {
   const Case cases[] = {
       {"ninth conflict: ordinary", "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 1}, 8, false, "", 1, {-1}, 0},
       {"tenth conflict, no level strictly between 0 and the jump",
-       "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 1}, 9, false, "B", 1, {}, 0},
+       "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n",
+       {5, 1},
+       9,
+       false,
+       "B",
+       1,
+       {},
+       0},
       {"tenth conflict under -E", "p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n", {5, 1}, 9, true, "", 1, {}, 0},
       {"twentieth conflict, level 1 is the only candidate",
-       "p cnf 6 3\n-1 2 0\n-1 3 0\n-2 -3 -5 -6 0\n", {5, 6, 1}, 19, false, "B", 1, {}, 1},
+       "p cnf 6 3\n-1 2 0\n-1 3 0\n-2 -3 -5 -6 0\n",
+       {5, 6, 1},
+       19,
+       false,
+       "B",
+       1,
+       {},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,9 +505,8 @@ std::string LearnStats() {
 TEST_F(Learning, LearnStatisticsInTheReport) {
   Build("p cnf 5 3\n-1 2 0\n-1 3 0\n-2 -3 -5 0\n");
   const std::size_t pool = LitPool.size();
-  EXPECT_EQ(LearnStats(),
-            "# Learned CL  : 0\tMin(-1) Max(0) \n# Deleted Cl  : 0\n# Final CL    : 3\n# Total Lits  : " +
-                std::to_string(pool) + "\n");
+  EXPECT_EQ(LearnStats(), "# Learned CL  : 0\tMin(-1) Max(0) \n# Deleted Cl  : 0\n# Final CL    : 3\n# Total Lits  : " +
+                              std::to_string(pool) + "\n");
 
   DecideIntoConflict({5, 1});
   const int top = PoolTop;
@@ -520,8 +541,7 @@ TEST_F(Learning, PBConflictInCnfOnlyModeEndsTheRun) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         TheDiagnose->Backtrack();
       },
-      testing::ExitedWithCode(1),
-      "Error: FindConflictClausePB should not be called if CNF only mode \\.\\. abort!");
+      testing::ExitedWithCode(1), "Error: FindConflictClausePB should not be called if CNF only mode \\.\\. abort!");
 }
 
 }  // namespace
@@ -536,9 +556,7 @@ TEST_F(Learning, WithoutRebuildsTheListKeepsOnlyTheNewestLearnedClause) {
   NumInputClauses = static_cast<int>(Clauses.size());
   const std::vector<std::vector<int>> input = Clauses.ToVectors();
   const int top = PoolTop;
-  auto learn = [](const std::vector<int>& clause) {
-    TheDiagnose->Learn(clause, 0, 1);
-  };
+  auto learn = [](const std::vector<int>& clause) { TheDiagnose->Learn(clause, 0, 1); };
   const std::vector<std::vector<int>> learned = {{-1, 3}, {2, -4, 1}, {-3}, {4, -2}};
   for (const std::vector<int>& clause : learned) {
     learn(clause);

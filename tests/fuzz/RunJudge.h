@@ -194,7 +194,8 @@ inline std::string PBText(const draxen_check::PBFile& pb) {
     if (static_cast<int>(k) == pb.objective) text += "# PBObj : " + pb.objectiveKind + "\n";
     text += "# PBGoal : " + std::to_string(b.goal) + "\n";
     text += "# NumCoef : " + std::to_string(b.terms.size()) + "\n";
-    for (const draxen_check::Term& t : b.terms) text += "v" + std::to_string(t.lit) + " c" + std::to_string(t.coef) + "\n";
+    for (const draxen_check::Term& t : b.terms)
+      text += "v" + std::to_string(t.lit) + " c" + std::to_string(t.coef) + "\n";
   }
   return text;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "RunJudge.h"
 #include "FuzzSupport.h"
+#include "RunJudge.h"
 #include "driver/Run.h"
 #include "state/SolverState.h"
 

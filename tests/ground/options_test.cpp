@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -25,20 +25,34 @@ struct Settings {
   int ConflClSizeLimit;
   double RandomRestart;
   int RandomSeed, LocalLearningTries, LocalLearningTimeLimit;
-  bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping,
-      ConflictClauseWeights, PrintAssignments, UsePiFile, VsidsZeroInit, NoRestartOnGoal,
-      GoalBoundCheck;
+  bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping, ConflictClauseWeights, PrintAssignments,
+      UsePiFile, VsidsZeroInit, NoRestartOnGoal, GoalBoundCheck;
 
   static Settings Current() {
-    return {::TimeLimit,       ::RandomBacktracks,      ::DecisionHeuristic,     ::BreakTies,
-            ::ConflClSizeLimit, ::RandomRestart,        ::RandomSeed,            ::LocalLearningTries,
-            ::LocalLearningTimeLimit, ::SummarizedOutput, ::BinarySearch,        ::IncrementalPB,
-            ::UsePB,           ::RandomFlipping,        ::ConflictClauseWeights, ::PrintAssignments,
-            ::UsePiFile,       ::VsidsZeroInit,         ::NoRestartOnGoal,       ::GoalBoundCheck};
+    return {::TimeLimit,
+            ::RandomBacktracks,
+            ::DecisionHeuristic,
+            ::BreakTies,
+            ::ConflClSizeLimit,
+            ::RandomRestart,
+            ::RandomSeed,
+            ::LocalLearningTries,
+            ::LocalLearningTimeLimit,
+            ::SummarizedOutput,
+            ::BinarySearch,
+            ::IncrementalPB,
+            ::UsePB,
+            ::RandomFlipping,
+            ::ConflictClauseWeights,
+            ::PrintAssignments,
+            ::UsePiFile,
+            ::VsidsZeroInit,
+            ::NoRestartOnGoal,
+            ::GoalBoundCheck};
   }
   static Settings Defaults() {
-    return {1000,  0,     0,     0,    -1,    0.0,   0,     0,     0,     false,
-            false, false, true,  false, false, false, false, false, false, false};
+    return {1000,  0,     0,    0,     -1,    0.0,   0,     0,     0,     false,
+            false, false, true, false, false, false, false, false, false, false};
   }
 };
 
@@ -103,91 +117,186 @@ const std::string kBanner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver 
 
 TEST(OptionWalk, SettingsEchoesAndFilePosition) {
   const WalkCase cases[] = {
-      {"time limit echoed before -E", {"-t", "10", "-E", "-f", "x"}, 5,
-       "Option - Time Limit = 10\n", [](Settings& s) { s.TimeLimit = 10; s.SummarizedOutput = true; }},
-      {"time limit silent after -E", {"-E", "-t", "10", "-f", "x"}, 5, "",
-       [](Settings& s) { s.TimeLimit = 10; s.SummarizedOutput = true; }},
-      {"-E silences flag echoes too", {"-E", "-c", "-H", "-f", "x"}, 5, "",
-       [](Settings& s) { s.SummarizedOutput = true; s.UsePB = false; s.BinarySearch = true; }},
-      {"-b keeps the low 8 bits", {"-b", "258", "-f", "x"}, 4, "Option - BreakTies using Heur = 2\n",
+      {"time limit echoed before -E",
+       {"-t", "10", "-E", "-f", "x"},
+       5,
+       "Option - Time Limit = 10\n",
+       [](Settings& s) {
+         s.TimeLimit = 10;
+         s.SummarizedOutput = true;
+       }},
+      {"time limit silent after -E",
+       {"-E", "-t", "10", "-f", "x"},
+       5,
+       "",
+       [](Settings& s) {
+         s.TimeLimit = 10;
+         s.SummarizedOutput = true;
+       }},
+      {"-E silences flag echoes too",
+       {"-E", "-c", "-H", "-f", "x"},
+       5,
+       "",
+       [](Settings& s) {
+         s.SummarizedOutput = true;
+         s.UsePB = false;
+         s.BinarySearch = true;
+       }},
+      {"-b keeps the low 8 bits",
+       {"-b", "258", "-f", "x"},
+       4,
+       "Option - BreakTies using Heur = 2\n",
        [](Settings& s) { s.BreakTies = 2; }},
-      {"-D keeps the low 8 bits as signed", {"-D", "255", "-f", "x"}, 4, "Decision heuristic -1\n",
+      {"-D keeps the low 8 bits as signed",
+       {"-D", "255", "-f", "x"},
+       4,
+       "Decision heuristic -1\n",
        [](Settings& s) { s.DecisionHeuristic = -1; }},
-      {"-D 128 wraps to -128", {"-D", "128", "-f", "x"}, 4, "Decision heuristic -128\n",
+      {"-D 128 wraps to -128",
+       {"-D", "128", "-f", "x"},
+       4,
+       "Decision heuristic -128\n",
        [](Settings& s) { s.DecisionHeuristic = -128; }},
-      {"-S is a double", {"-S", "2.5", "-f", "x"}, 4, "Random Restart after # backtracks = 2.5\n",
+      {"-S is a double",
+       {"-S", "2.5", "-f", "x"},
+       4,
+       "Random Restart after # backtracks = 2.5\n",
        [](Settings& s) { s.RandomRestart = 2.5; }},
-      {"-S echo has six significant digits", {"-S", "1234567", "-f", "x"}, 4,
-       "Random Restart after # backtracks = 1.23457e+06\n", [](Settings& s) { s.RandomRestart = 1234567; }},
-      {"-l and -L are echoed", {"-l", "3", "-L", "4", "-f", "x"}, 6,
+      {"-S echo has six significant digits",
+       {"-S", "1234567", "-f", "x"},
+       4,
+       "Random Restart after # backtracks = 1.23457e+06\n",
+       [](Settings& s) { s.RandomRestart = 1234567; }},
+      {"-l and -L are echoed",
+       {"-l", "3", "-L", "4", "-f", "x"},
+       6,
        "Option - LocalLearningTries = 3\nOption - LocalLearningTimeLimit = 4\n",
-       [](Settings& s) { s.LocalLearningTries = 3; s.LocalLearningTimeLimit = 4; }},
+       [](Settings& s) {
+         s.LocalLearningTries = 3;
+         s.LocalLearningTimeLimit = 4;
+       }},
       {"-V and -A change nothing", {"-V", "-A", "-f", "x"}, 4, "", [](Settings&) {}},
-      {"the other value options", {"-B", "7", "-G", "9", "-e", "11", "-f", "x"}, 8,
+      {"the other value options",
+       {"-B", "7", "-G", "9", "-e", "11", "-f", "x"},
+       8,
        "Option - Random Backtracks = 7\nConflCl size limit = 9\nRandomSeed = 11\n",
-       [](Settings& s) { s.RandomBacktracks = 7; s.ConflClSizeLimit = 9; s.RandomSeed = 11; }},
-      {"flags with an echo", {"-H", "-I", "-c", "-s", "-w", "-f", "x"}, 7,
+       [](Settings& s) {
+         s.RandomBacktracks = 7;
+         s.ConflClSizeLimit = 9;
+         s.RandomSeed = 11;
+       }},
+      {"flags with an echo",
+       {"-H", "-I", "-c", "-s", "-w", "-f", "x"},
+       7,
        "BinarySearch Enabled\nIncremental PB enabled\nOption - CNF Only (no PB/Optimization)\n"
        "Applying Random Flipping\nApplying Weights to Conflict Clauses\n",
        [](Settings& s) {
          s.BinarySearch = s.IncrementalPB = s.RandomFlipping = s.ConflictClauseWeights = true;
          s.UsePB = false;
        }},
-      {"silent flags", {"-a", "-v", "-z", "-C", "-N", "-f", "x"}, 7, "",
+      {"silent flags",
+       {"-a", "-v", "-z", "-C", "-N", "-f", "x"},
+       7,
+       "",
        [](Settings& s) {
          s.PrintAssignments = s.UsePiFile = s.VsidsZeroInit = s.NoRestartOnGoal = s.GoalBoundCheck = true;
        }},
       {"the second -f wins", {"-f", "a", "-f", "b"}, 4, "", [](Settings&) {}},
-      {"stray arguments are skipped", {"foo", "-t", "7", "bar", "-f", "x", "baz"}, 6,
-       "Option - Time Limit = 7\n", [](Settings& s) { s.TimeLimit = 7; }},
-      {"letters after the option letter are ignored, with a warning", {"-t5", "7", "-cx", "-f", "x"}, 5,
+      {"stray arguments are skipped",
+       {"foo", "-t", "7", "bar", "-f", "x", "baz"},
+       6,
+       "Option - Time Limit = 7\n",
+       [](Settings& s) { s.TimeLimit = 7; }},
+      {"letters after the option letter are ignored, with a warning",
+       {"-t5", "7", "-cx", "-f", "x"},
+       5,
        "Option - Time Limit = 7\nOption - CNF Only (no PB/Optimization)\n",
-       [](Settings& s) { s.TimeLimit = 7; s.UsePB = false; },
+       [](Settings& s) {
+         s.TimeLimit = 7;
+         s.UsePB = false;
+       },
        Warning("-t5", "only the letter after the dash counts, \"5\" is ignored; write -t 5") +
            Warning("-cx", "only the letter after the dash counts, \"x\" is ignored; write -c")},
-      {"the value argument is not consumed", {"-t", "-c", "-f", "x"}, 4,
+      {"the value argument is not consumed",
+       {"-t", "-c", "-f", "x"},
+       4,
        "Option - Time Limit = 0\nOption - CNF Only (no PB/Optimization)\n",
-       [](Settings& s) { s.TimeLimit = 0; s.UsePB = false; },
+       [](Settings& s) {
+         s.TimeLimit = 0;
+         s.UsePB = false;
+       },
        Warning("-c", "taken as an option, not as the value of -t, which reads 0; write -t N -c")},
-      {"a file name beginning with '-' is also an option", {"-f", "-c"}, 2,
-       "Option - CNF Only (no PB/Optimization)\n", [](Settings& s) { s.UsePB = false; }},
-      {"trailing text after the number", {"-t", "12abc", "-S", "3.5x", "-f", "x"}, 6,
+      {"a file name beginning with '-' is also an option",
+       {"-f", "-c"},
+       2,
+       "Option - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) { s.UsePB = false; }},
+      {"trailing text after the number",
+       {"-t", "12abc", "-S", "3.5x", "-f", "x"},
+       6,
        "Option - Time Limit = 12\nRandom Restart after # backtracks = 3.5\n",
-       [](Settings& s) { s.TimeLimit = 12; s.RandomRestart = 3.5; },
+       [](Settings& s) {
+         s.TimeLimit = 12;
+         s.RandomRestart = 3.5;
+       },
        Warning("12abc", "\"abc\" is ignored, -t reads 12; write -t 12") +
            Warning("3.5x", "\"x\" is ignored, -S reads 3.5; write -S 3.5")},
-      {"no digits gives 0", {"-t", "abc", "-S", "abc", "-f", "x"}, 6,
+      {"no digits gives 0",
+       {"-t", "abc", "-S", "abc", "-f", "x"},
+       6,
        "Option - Time Limit = 0\nRandom Restart after # backtracks = 0\n",
        [](Settings& s) { s.TimeLimit = 0; },
        Warning("abc", "not a number, -t reads 0; write -t N with N a whole number") +
            Warning("abc", "not a number, -S reads 0; write -S N with N a number")},
-      {"leading blanks and a sign", {"-t", "  +42", "-e", " -17", "-f", "x"}, 6,
+      {"leading blanks and a sign",
+       {"-t", "  +42", "-e", " -17", "-f", "x"},
+       6,
        "Option - Time Limit = 42\nRandomSeed = -17\n",
-       [](Settings& s) { s.TimeLimit = 42; s.RandomSeed = -17; }},
+       [](Settings& s) {
+         s.TimeLimit = 42;
+         s.RandomSeed = -17;
+       }},
       {"huge values clamp to the 32-bit range",
-       {"-t", "99999999999", "-e", " -99999999999", "-f", "x"}, 6,
+       {"-t", "99999999999", "-e", " -99999999999", "-f", "x"},
+       6,
        "Option - Time Limit = 2147483647\nRandomSeed = -2147483648\n",
-       [](Settings& s) { s.TimeLimit = INT_MAX; s.RandomSeed = INT_MIN; },
-       Warning("99999999999", "beyond the 32-bit range, -t reads 2147483647; write -t N with N from -2147483648 to "
-                              "2147483647") +
-           Warning(" -99999999999", "beyond the 32-bit range, -e reads -2147483648; write -e N with N from "
-                                    "-2147483648 to 2147483647")},
+       [](Settings& s) {
+         s.TimeLimit = INT_MAX;
+         s.RandomSeed = INT_MIN;
+       },
+       Warning("99999999999",
+               "beyond the 32-bit range, -t reads 2147483647; write -t N with N from -2147483648 to "
+               "2147483647") +
+           Warning(" -99999999999",
+                   "beyond the 32-bit range, -e reads -2147483648; write -e N with N from "
+                   "-2147483648 to 2147483647")},
       {"huge values clamp before the low 8 bits are kept",
-       {"-b", "99999999999", "-D", "99999999999", "-f", "x"}, 6,
+       {"-b", "99999999999", "-D", "99999999999", "-f", "x"},
+       6,
        "Option - BreakTies using Heur = 255\nDecision heuristic -1\n",
-       [](Settings& s) { s.BreakTies = 255; s.DecisionHeuristic = -1; },
-       Warning("99999999999", "beyond the 32-bit range, -b reads 2147483647; write -b N with N from -2147483648 to "
-                              "2147483647") +
-           Warning("99999999999", "beyond the 32-bit range, -D reads 2147483647; write -D N with N from "
-                                  "-2147483648 to 2147483647")},
-      {"huge negative clamps before the low 8 bits are kept", {"-b", " -99999999999", "-f", "x"}, 4,
-       "Option - BreakTies using Heur = 0\n", [](Settings& s) { s.BreakTies = 0; },
-       Warning(" -99999999999", "beyond the 32-bit range, -b reads -2147483648; write -b N with N from "
-                                "-2147483648 to 2147483647")},
+       [](Settings& s) {
+         s.BreakTies = 255;
+         s.DecisionHeuristic = -1;
+       },
+       Warning("99999999999",
+               "beyond the 32-bit range, -b reads 2147483647; write -b N with N from -2147483648 to "
+               "2147483647") +
+           Warning("99999999999",
+                   "beyond the 32-bit range, -D reads 2147483647; write -D N with N from "
+                   "-2147483648 to 2147483647")},
+      {"huge negative clamps before the low 8 bits are kept",
+       {"-b", " -99999999999", "-f", "x"},
+       4,
+       "Option - BreakTies using Heur = 0\n",
+       [](Settings& s) { s.BreakTies = 0; },
+       Warning(" -99999999999",
+               "beyond the 32-bit range, -b reads -2147483648; write -b N with N from "
+               "-2147483648 to 2147483647")},
       // A negative number right after a value option is its value, and the
       // walk moves past it: a printed clock seed can be given back.
       {"negative values are consumed",
-       {"-e", "-1668196107", "-G", "-1", "-D", "-1", "-B", "-3", "-S", "-2.5", "-f", "x"}, 12,
+       {"-e", "-1668196107", "-G", "-1", "-D", "-1", "-B", "-3", "-S", "-2.5", "-f", "x"},
+       12,
        "RandomSeed = -1668196107\nConflCl size limit = -1\nDecision heuristic -1\n"
        "Option - Random Backtracks = -3\nRandom Restart after # backtracks = -2.5\n",
        [](Settings& s) {
@@ -197,37 +306,74 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
          s.RandomBacktracks = -3;
          s.RandomRestart = -2.5;
        }},
-      {"a consumed negative value still warns about ignored text", {"-t", "-5x", "-c", "-f", "x"}, 5,
+      {"a consumed negative value still warns about ignored text",
+       {"-t", "-5x", "-c", "-f", "x"},
+       5,
        "Option - Time Limit = -5\nOption - CNF Only (no PB/Optimization)\n",
-       [](Settings& s) { s.TimeLimit = -5; s.UsePB = false; },
+       [](Settings& s) {
+         s.TimeLimit = -5;
+         s.UsePB = false;
+       },
        Warning("-5x", "\"x\" is ignored, -t reads -5; write -t -5")},
-      {"-D and -b keeping their low 8 bits is no warning", {"-D", "-255", "-b", "-1", "-f", "x"}, 6,
+      {"-D and -b keeping their low 8 bits is no warning",
+       {"-D", "-255", "-b", "-1", "-f", "x"},
+       6,
        "Decision heuristic 1\nOption - BreakTies using Heur = 255\n",
-       [](Settings& s) { s.DecisionHeuristic = 1; s.BreakTies = 255; }},
-      {"trailing blanks after a value are no warning", {"-t", "42 ", "-S", "2.5\t\r", "-f", "x"}, 6,
+       [](Settings& s) {
+         s.DecisionHeuristic = 1;
+         s.BreakTies = 255;
+       }},
+      {"trailing blanks after a value are no warning",
+       {"-t", "42 ", "-S", "2.5\t\r", "-f", "x"},
+       6,
        "Option - Time Limit = 42\nRandom Restart after # backtracks = 2.5\n",
-       [](Settings& s) { s.TimeLimit = 42; s.RandomRestart = 2.5; }},
+       [](Settings& s) {
+         s.TimeLimit = 42;
+         s.RandomRestart = 2.5;
+       }},
       // Longer option arguments: only the letter counts, as before, and the
       // warning says how the rest would have been written.
-      {"-t60 takes its value from the next argument", {"-t60", "-E", "-f", "x"}, 4, "Option - Time Limit = 0\n",
-       [](Settings& s) { s.TimeLimit = 0; s.SummarizedOutput = true; },
+      {"-t60 takes its value from the next argument",
+       {"-t60", "-E", "-f", "x"},
+       4,
+       "Option - Time Limit = 0\n",
+       [](Settings& s) {
+         s.TimeLimit = 0;
+         s.SummarizedOutput = true;
+       },
        Warning("-t60", "only the letter after the dash counts, \"60\" is ignored; write -t 60") +
            Warning("-E", "taken as an option, not as the value of -t, which reads 0; write -t N -E")},
-      {"-D1 is -D with the next argument as its value", {"-D1", "-f", "x"}, 3, "Decision heuristic 0\n",
+      {"-D1 is -D with the next argument as its value",
+       {"-D1", "-f", "x"},
+       3,
+       "Decision heuristic 0\n",
        [](Settings&) {},
        Warning("-D1", "only the letter after the dash counts, \"1\" is ignored; write -D 1") +
            Warning("-f", "taken as an option, not as the value of -D, which reads 0; write -D N -f")},
-      {"-t=60 suggests the value without the equals sign", {"-t=60", "60", "-f", "x"}, 4,
-       "Option - Time Limit = 60\n", [](Settings& s) { s.TimeLimit = 60; },
+      {"-t=60 suggests the value without the equals sign",
+       {"-t=60", "60", "-f", "x"},
+       4,
+       "Option - Time Limit = 60\n",
+       [](Settings& s) { s.TimeLimit = 60; },
        Warning("-t=60", "only the letter after the dash counts, \"=60\" is ignored; write -t 60")},
-      {"-ca is -c alone", {"-ca", "-f", "x"}, 3, "Option - CNF Only (no PB/Optimization)\n",
+      {"-ca is -c alone",
+       {"-ca", "-f", "x"},
+       3,
+       "Option - CNF Only (no PB/Optimization)\n",
        [](Settings& s) { s.UsePB = false; },
        Warning("-ca", "only the letter after the dash counts, \"a\" is ignored; write -c -a")},
-      {"silent flags and -V with more letters", {"-aEz", "-Vx", "-f", "x"}, 4, "",
+      {"silent flags and -V with more letters",
+       {"-aEz", "-Vx", "-f", "x"},
+       4,
+       "",
        [](Settings& s) { s.PrintAssignments = true; },
        Warning("-aEz", "only the letter after the dash counts, \"Ez\" is ignored; write -a -E -z") +
            Warning("-Vx", "only the letter after the dash counts, \"x\" is ignored; write -V")},
-      {"-fNAME takes the next argument as the file", {"-fname", "other"}, 2, "", [](Settings&) {},
+      {"-fNAME takes the next argument as the file",
+       {"-fname", "other"},
+       2,
+       "",
+       [](Settings&) {},
        Warning("-fname", "only the letter after the dash counts, \"name\" is ignored; write -f name")},
   };
   for (const WalkCase& c : cases) {
@@ -289,26 +435,42 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
   };
   const ExitCase cases[] = {
       {"-h", {"-h"}, 1, kBanner, usage},
-      {"-h after a valid command line", {"-c", "-f", good, "-h"}, 1,
-       kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
-      {"unknown letter", {"-c", "-x", "-f", good}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n",
+      {"-h after a valid command line",
+       {"-c", "-f", good, "-h"},
+       1,
+       kBanner + "Option - CNF Only (no PB/Optimization)\n",
        usage},
+      {"unknown letter", {"-c", "-x", "-f", good}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
       {"lone dash", {"-", "-f", good}, 1, kBanner, usage},
       {"-h with more letters: the usage text alone", {"-help", "-f", good}, 1, kBanner, usage},
       {"no -f", {"-c"}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
       {"-f as the last argument", {"-f"}, 1, kBanner, usage},
       {"value option as the last argument", {"-f", good, "-t"}, 1, kBanner, usage},
       // A file that cannot be opened: status 2, apart from the 1 of every run.
-      {"missing input file", {"-c", "-f", dir + "/missing.cnf"}, 2,
-       kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file " + dir + "/missing.cnf\n", ""},
-      {"missing PB file", {"-E", "-f", good}, 2, kBanner,
+      {"missing input file",
+       {"-c", "-f", dir + "/missing.cnf"},
+       2,
+       kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file " + dir + "/missing.cnf\n",
+       ""},
+      {"missing PB file",
+       {"-E", "-f", good},
+       2,
+       kBanner,
        "Can't open File " + good + ".pb\nTo solve " + good + " alone, without PB constraints, add -c.\n"},
-      {"missing .pi file", {"-c", "-v", "-f", good}, 2, kBanner + "Option - CNF Only (no PB/Optimization)\n",
+      {"missing .pi file",
+       {"-c", "-v", "-f", good},
+       2,
+       kBanner + "Option - CNF Only (no PB/Optimization)\n",
        "Can't open file " + good + ".pi\n"},
-      {"a negative value is a value", {"-D", "-1", "-G", "-1", "-E", "-f", dir + "/missing.cnf"}, 2,
-       kBanner + "Decision heuristic -1\nConflCl size limit = -1\nError opening file " + dir + "/missing.cnf\n", ""},
+      {"a negative value is a value",
+       {"-D", "-1", "-G", "-1", "-E", "-f", dir + "/missing.cnf"},
+       2,
+       kBanner + "Decision heuristic -1\nConflCl size limit = -1\nError opening file " + dir + "/missing.cnf\n",
+       ""},
       // Warnings go to standard error; standard output stays as it was.
-      {"-t60 -E warns", {"-t60", "-E", "-c", "-f", dir + "/missing.cnf"}, 2,
+      {"-t60 -E warns",
+       {"-t60", "-E", "-c", "-f", dir + "/missing.cnf"},
+       2,
        kBanner + "Option - Time Limit = 0\nError opening file " + dir + "/missing.cnf\n",
        "draxen: warning: -t60: only the letter after the dash counts, \"60\" is ignored; write -t 60\n"
        "draxen: warning: -E: taken as an option, not as the value of -t, which reads 0; write -t N -E\n"},

@@ -13,8 +13,7 @@ namespace {
 long CpuMs() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec * 1000L + u.ru_utime.tv_usec / 1000 + u.ru_stime.tv_sec * 1000L +
-         u.ru_stime.tv_usec / 1000;
+  return u.ru_utime.tv_sec * 1000L + u.ru_utime.tv_usec / 1000 + u.ru_stime.tv_sec * 1000L + u.ru_stime.tv_usec / 1000;
 }
 
 // Spins until the process has used at least ms more CPU milliseconds.
@@ -79,8 +78,8 @@ TEST(Timer, LapExceedsReadsAtMostOncePerMillisecond) {
       last = t.lastReadWallUs;
     }
   }
-  const long spanMs = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - begin).count());
+  const long spanMs =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - begin).count());
   EXPECT_FALSE(exceeded);
   EXPECT_GE(reads, 1);  // the first check after a start reads
   EXPECT_LE(reads, spanMs + 1) << checks << " checks in " << spanMs << " ms";

@@ -14,20 +14,20 @@ using namespace draxen_test;
 namespace {
 
 enum class Expect {
-  ErrorLine,   // exactly one line starting "Error: " on stdout, status 1
-  Answer,      // a completed run: a "Result is" line, status 1
-  Message,     // status 1 and the given text somewhere in stdout + stderr
-  Exact,       // the given text is the whole of stdout after the banner
+  ErrorLine,  // exactly one line starting "Error: " on stdout, status 1
+  Answer,     // a completed run: a "Result is" line, status 1
+  Message,    // status 1 and the given text somewhere in stdout + stderr
+  Exact,      // the given text is the whole of stdout after the banner
 };
 
 struct HostileCase {
   const char* name;
-  std::string cnf;             // the CNF file's bytes
-  const char* pb;              // the .pb file's bytes, nullptr: no .pb file
+  std::string cnf;  // the CNF file's bytes
+  const char* pb;   // the .pb file's bytes, nullptr: no .pb file
   std::vector<std::string> options;
   Expect expect;
-  const char* text;            // Answer: the result word; Message, Exact: the text
-  const char* err = nullptr;   // the whole of stderr; nullptr: not looked at
+  const char* text;           // Answer: the result word; Message, Exact: the text
+  const char* err = nullptr;  // the whole of stderr; nullptr: not looked at
   int status = 1;
 };
 
@@ -51,13 +51,17 @@ std::string Repeat(const std::string& s, int n) {
 
 std::string ManyConstraintsOnOneVariable() {
   std::string pb;
-  for (int k = 0; k < 5000; ++k) pb += "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c" + std::to_string(1 + k % 7) + "\nv2 c1\n";
+  for (int k = 0; k < 5000; ++k)
+    pb += "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c" + std::to_string(1 + k % 7) + "\nv2 c1\n";
   return pb;
 }
 
 const char kEmptyClauseLine[] = "Empty clause in the input.. UNS instance .. exit\n";
 
-const std::string kBinaryGarbage = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x00\x10p cnf\x00\x01", 22);
+const std::string kBinaryGarbage = std::string(
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0\xff\xfe\x00\x10p cnf\x00\x01",
+    22);
 
 }  // namespace
 
@@ -121,20 +125,67 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"leadingZeroLiteral", "p cnf 2 2\n1 02 0\n-1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"hexZero", "p cnf 2 1\n1 2 0x0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"emptyClause", "p cnf 2 1\n0\n", nullptr, {"-c"}, Expect::Message, kEmptyClauseLine},
-        HostileCase{"emptyClausePB", "p cnf 2 1\n1 2 0 0", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c1\n", {}, Expect::Message, kEmptyClauseLine},
+        HostileCase{"emptyClausePB",
+                    "p cnf 2 1\n1 2 0 0",
+                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c1\n",
+                    {},
+                    Expect::Message,
+                    kEmptyClauseLine},
         HostileCase{"hugeClauseCount", "p cnf 3 99999999999\n1 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
         HostileCase{"longToken", "p cnf 3 1\n" + Repeat("9", 100000) + " 0\n", nullptr, {"-c"}, Expect::ErrorLine, ""},
-        HostileCase{"missingPb", "p cnf 2 1\n1 2 0\n", nullptr, {}, Expect::Message, "Can't open File ",
-                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n", 2},
+        HostileCase{"missingPb",
+                    "p cnf 2 1\n1 2 0\n",
+                    nullptr,
+                    {},
+                    Expect::Message,
+                    "Can't open File ",
+                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n",
+                    2},
         // A plain CNF file given without -c: the hint names the option.
-        HostileCase{"plainCnfWithoutC", "p cnf 2 1\n1 2 0\n", nullptr, {"-E"}, Expect::Exact, "",
-                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n", 2},
-        HostileCase{"coefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483647\n", {}, Expect::Answer, "SAT"},
-        HostileCase{"coefPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483648\n", {}, Expect::ErrorLine, ""},
-        HostileCase{"negCoefAtLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 0\n# NumCoef : 1\nv1 c-2147483648\n", {}, Expect::ErrorLine, ""},
-        HostileCase{"sumPastLimit", "p cnf 2 0\n", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2147483647\nv2 c1\n", {}, Expect::ErrorLine, ""},
-        HostileCase{"goalPastLimit", "p cnf 2 0\n", "# PBType : SE\n# PBGoal : 99999999999\n# NumCoef : 1\nv1 c1\n", {}, Expect::ErrorLine, ""},
-        HostileCase{"hugeOptionValues", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"}, Expect::Answer, "SAT",
+        HostileCase{"plainCnfWithoutC",
+                    "p cnf 2 1\n1 2 0\n",
+                    nullptr,
+                    {"-E"},
+                    Expect::Exact,
+                    "",
+                    "Can't open File %c.pb\nTo solve %c alone, without PB constraints, add -c.\n",
+                    2},
+        HostileCase{"coefAtLimit",
+                    "p cnf 2 0\n",
+                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483647\n",
+                    {},
+                    Expect::Answer,
+                    "SAT"},
+        HostileCase{"coefPastLimit",
+                    "p cnf 2 0\n",
+                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2147483648\n",
+                    {},
+                    Expect::ErrorLine,
+                    ""},
+        HostileCase{"negCoefAtLimit",
+                    "p cnf 2 0\n",
+                    "# PBType : GE\n# PBGoal : 0\n# NumCoef : 1\nv1 c-2147483648\n",
+                    {},
+                    Expect::ErrorLine,
+                    ""},
+        HostileCase{"sumPastLimit",
+                    "p cnf 2 0\n",
+                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2147483647\nv2 c1\n",
+                    {},
+                    Expect::ErrorLine,
+                    ""},
+        HostileCase{"goalPastLimit",
+                    "p cnf 2 0\n",
+                    "# PBType : SE\n# PBGoal : 99999999999\n# NumCoef : 1\nv1 c1\n",
+                    {},
+                    Expect::ErrorLine,
+                    ""},
+        HostileCase{"hugeOptionValues",
+                    "p cnf 2 1\n1 2 0\n",
+                    nullptr,
+                    {"-c", "-t", "99999999999999", "-S", "1e300", "-B", "99999999999", "-G", "abc", "-D", "1"},
+                    Expect::Answer,
+                    "SAT",
                     "draxen: warning: 99999999999999: beyond the 32-bit range, -t reads 2147483647; write -t N with N "
                     "from -2147483648 to 2147483647\n"
                     "draxen: warning: 99999999999: beyond the 32-bit range, -B reads 2147483647; write -B N with N "
@@ -142,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "draxen: warning: abc: not a number, -G reads 0; write -G N with N a whole number\n"},
         // "-t ten" reads as a zero time limit, so the first decision may see a
         // millisecond tick and answer RES instead of SAT: either is an answer.
-        HostileCase{"optionNotNumbers", "p cnf 2 1\n1 2 0\n", nullptr, {"-c", "-t", "ten", "-S", "nan", "-b", "x"}, Expect::Answer, "",
+        HostileCase{"optionNotNumbers",
+                    "p cnf 2 1\n1 2 0\n",
+                    nullptr,
+                    {"-c", "-t", "ten", "-S", "nan", "-b", "x"},
+                    Expect::Answer,
+                    "",
                     "draxen: warning: ten: not a number, -t reads 0; write -t N with N a whole number\n"
                     "draxen: warning: x: not a number, -b reads 0; write -b N with N a whole number\n"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
@@ -175,7 +231,10 @@ TEST(HostileInputFiles, EmptyClauseEndsTheRunWhereTheSearchWouldBegin) {
       {"clashing unit clauses", "p cnf 2 3\n1 0\n-1 0 0\n", "p cnf 2 3\n1 0\n-1 0\n", nullptr, {"-c"}},
       {"PB constraints", "p cnf 2 3\n1 2 0 0\n-1 0\n", units, kConstraint, {}},
       {"optimizing", "p cnf 2 3\n1 2 0 0\n-1 0\n", units, kObjective, {"-I", "-a"}},
-      {"binary search, goal bound, no restart", "p cnf 2 3\n1 2 0\n0\n", "p cnf 2 3\n1 2 0\n", kObjective,
+      {"binary search, goal bound, no restart",
+       "p cnf 2 3\n1 2 0\n0\n",
+       "p cnf 2 3\n1 2 0\n",
+       kObjective,
        {"-I", "-H", "-N", "-C", "-D", "1"}},
   };
   const std::string dir = MakeTempDir();
@@ -196,7 +255,9 @@ TEST(HostileInputFiles, EmptyClauseEndsTheRunWhereTheSearchWouldBegin) {
     ASSERT_GE(out.size(), line.size()) << out;
     ASSERT_EQ(out.substr(out.size() - line.size()), line) << out;
     const std::string before = out.substr(0, out.size() - line.size());
-    EXPECT_EQ(MaskTimes(without.out).substr(0, before.size()), before) << "with:\n" << with.out << "without:\n" << without.out;
+    EXPECT_EQ(MaskTimes(without.out).substr(0, before.size()), before) << "with:\n"
+                                                                       << with.out << "without:\n"
+                                                                       << without.out;
     EXPECT_EQ(out.find("Result is"), std::string::npos);
     EXPECT_EQ(out.find("\nE "), std::string::npos);
   }
@@ -211,14 +272,16 @@ TEST(HostileInputFiles, EmptyClauseEndsTheRunWhereTheSearchWouldBegin) {
             "Option - CNF Only (no PB/Optimization)\n"
             "RandomSeed = 1\n"
             "*=decay, !=restart, |=restart&ClDeletion, B=randomBacktrack\n"
-            "Opening file " + cnf + "\n"
-            "vars num: 2\n"
-            "clauses num: 3 (could be false)\n"
-            "clauses num (after duplicate removal): 2\n"
-            "\nInitialized 5 Nodes (lits)\n"
-            "Initial Pointers = 3\n"
-            "\nFinished Building.. <t> sec, now solving.. \n"
-            "Empty clause in the input.. UNS instance .. exit\n");
+            "Opening file " +
+                cnf +
+                "\n"
+                "vars num: 2\n"
+                "clauses num: 3 (could be false)\n"
+                "clauses num (after duplicate removal): 2\n"
+                "\nInitialized 5 Nodes (lits)\n"
+                "Initial Pointers = 3\n"
+                "\nFinished Building.. <t> sec, now solving.. \n"
+                "Empty clause in the input.. UNS instance .. exit\n");
   std::remove(cnf.c_str());
   rmdir(dir.c_str());
 }

@@ -86,8 +86,7 @@ TEST_F(GoalOperations, TightenAndSetGoal) {
     Build("p cnf 4 0\n", Objective(c.type, c.goal));
     Decide(c.trueVars);
     const int trueSum = G().trueSum;
-    const bool changed =
-        c.op == Tighten ? ThePBConst->tightenGoal(0) : ThePBConst->setGoal(0, c.value);
+    const bool changed = c.op == Tighten ? ThePBConst->tightenGoal(0) : ThePBConst->setGoal(0, c.value);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(G().goal, c.goalAfter);
     EXPECT_EQ(G().trueSum, trueSum);  // sums are left alone
@@ -106,10 +105,8 @@ TEST_F(GoalOperations, LowerBoundFromDisjointClauses) {
       {"(1 2) (-1 3) (4 5), costs x1 3, x2 1, x3 2", "p cnf 8 3\n1 2 0\n-1 3 0\n4 5 0\n",
        "# NumCoef : 3\nv1 c3\nv2 c1\nv3 c2\n", 1},
       {"(-7 8), cost only on not x7: 8 costs nothing", "p cnf 8 1\n-7 8 0\n", "# NumCoef : 1\nv-7 c3\n", 0},
-      {"(-7 8), not x7 the cheaper: read at code 7 + n", "p cnf 8 1\n-7 8 0\n", "# NumCoef : 2\nv-7 c3\nv8 c5\n",
-       3},
-      {"a negative coefficient is a cost on the negation", "p cnf 8 1\n-1 2 0\n", "# NumCoef : 2\nv1 c-4\nv2 c1\n",
-       1},
+      {"(-7 8), not x7 the cheaper: read at code 7 + n", "p cnf 8 1\n-7 8 0\n", "# NumCoef : 2\nv-7 c3\nv8 c5\n", 3},
+      {"a negative coefficient is a cost on the negation", "p cnf 8 1\n-1 2 0\n", "# NumCoef : 2\nv1 c-4\nv2 c1\n", 1},
       {"chains: every clause meeting a used variable is dropped", "p cnf 8 3\n1 2 0\n2 3 0\n3 4 0\n",
        "# NumCoef : 4\nv1 c2\nv2 c1\nv3 c5\nv4 c1\n", 2},
       {"one-literal clauses count", "p cnf 8 2\n6 0\n-5 0\n", "# NumCoef : 2\nv6 c4\nv-5 c2\n", 6},
@@ -132,8 +129,7 @@ TEST_F(GoalOperations, LowerBoundSeesLearnedClauses) {
 }
 
 TEST_F(GoalOperations, ObjectiveMaxLevel) {
-  Build("p cnf 5 1\n5 0\n",
-        "# PBType : SE\n# PBObj : MIN\n# PBGoal : 9\n# NumCoef : 3\nv1 c1\nv-2 c1\nv5 c1\n");
+  Build("p cnf 5 1\n5 0\n", "# PBType : SE\n# PBObj : MIN\n# PBGoal : 9\n# NumCoef : 3\nv1 c1\nv-2 c1\nv5 c1\n");
   EXPECT_EQ(ThePBConst->objectiveMaxLevel(), -1);
   TheDeduction->SetupUnitClauses();
   TheDeduction->Deduce();
@@ -164,11 +160,8 @@ TEST_F(GoalOperations, RecordBestKeepsTheBestValue) {
     int best;
   };
   const Case cases[] = {
-      {"GE", {5, 3, 8, 7}, 8},
-      {"GE", {0}, 0},
-      {"SE", {5, 7, 2, 4}, 2},
-      {"SE", {9}, 9},
-      {"E", {5, 2}, 5},  // an equality objective takes the maximisation branch
+      {"GE", {5, 3, 8, 7}, 8}, {"GE", {0}, 0},   {"SE", {5, 7, 2, 4}, 2},
+      {"SE", {9}, 9},          {"E", {5, 2}, 5},  // an equality objective takes the maximisation branch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -72,18 +72,30 @@ TEST_F(PBPropagation, ImplicationsAndTheirReasons) {
     Lists implications;
   };
   const Case cases[] = {
-      {"x1 + x2 + x3 >= 2 with x1 false", "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n",
-       {-1}, {{2}, {3}, {0, 1}}},
-      {"2 x1 + x2 <= 2 with x1 true", "# PBType : SE\n# PBGoal : 2\n# NumCoef : 2\nv1 c2\nv2 c1\n",
-       {1}, {{-2}, {0, 1}}},
+      {"x1 + x2 + x3 >= 2 with x1 false",
+       "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n",
+       {-1},
+       {{2}, {3}, {0, 1}}},
+      {"2 x1 + x2 <= 2 with x1 true",
+       "# PBType : SE\n# PBGoal : 2\n# NumCoef : 2\nv1 c2\nv2 c1\n",
+       {1},
+       {{-2}, {0, 1}}},
       {"GE: only the literals whose coefficient exceeds the slack",
-       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 4\nv1 c4\nv2 c3\nv-3 c2\nv4 c1\n", {-2}, {{1}, {0, 2}}},
+       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 4\nv1 c4\nv2 c3\nv-3 c2\nv4 c1\n",
+       {-2},
+       {{1}, {0, 2}}},
       {"SE: reasons are the true literals, largest first",
-       "# PBType : SE\n# PBGoal : 6\n# NumCoef : 4\nv1 c1\nv2 c4\nv3 c3\nv-4 c2\n", {1, -4}, {{-2}, {0, 4, 1}}},
-      {"E: both sides form a group", "# PBType : E\n# PBGoal : 2\n# NumCoef : 3\nv1 c2\nv2 c1\nv3 c1\n",
-       {1}, {{-2}, {-3}, {0, 1}}},
+       "# PBType : SE\n# PBGoal : 6\n# NumCoef : 4\nv1 c1\nv2 c4\nv3 c3\nv-4 c2\n",
+       {1, -4},
+       {{-2}, {0, 4, 1}}},
+      {"E: both sides form a group",
+       "# PBType : E\n# PBGoal : 2\n# NumCoef : 3\nv1 c2\nv2 c1\nv3 c1\n",
+       {1},
+       {{-2}, {-3}, {0, 1}}},
       {"a 0 term is neither forced nor a reason",
-       "# PBType : SE\n# PBGoal : 3\n# NumCoef : 4\nv1 c2\nv2 c1\nv3 c1\nv-3 c1\n", {3, 1}, {{-2}, {0, 1}}},
+       "# PBType : SE\n# PBGoal : 3\n# NumCoef : 4\nv1 c2\nv2 c1\nv3 c1\nv-3 c1\n",
+       {3, 1},
+       {{-2}, {0, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,22 +137,34 @@ TEST_F(PBPropagation, DeduceTakesEachReasonFromTheLastGroupImplyingTheValue) {
     const char* name;
     const char* pb;
     std::vector<int> queue;  // assigned from the back
-    int result;  // DeduceResult value
+    int result;              // DeduceResult value
     std::vector<int> reasonOf2;
   };
   const Case cases[] = {
-      {"both constraints imply x2", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
-                                    "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n",
-       {-1, -3}, 0, {3}},
+      {"both constraints imply x2",
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n",
+       {-1, -3},
+       0,
+       {3}},
       {"index order, not the order in which they began to imply",
        "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
-       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n", {-3, -1}, 0, {3}},
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv2 c1\n",
+       {-3, -1},
+       0,
+       {3}},
       {"the second implies -x2 and is then violated",
        "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
-       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv-2 c1\n", {-1, -3}, 1, {1}},
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv3 c1\nv-2 c1\n",
+       {-1, -3},
+       1,
+       {1}},
       {"the SE side of an E constraint implies x2 again",
        "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n"
-       "# PBType : E\n# PBGoal : 1\n# NumCoef : 3\nv3 c1\nv-2 c1\nv4 c1\n", {-1, 3}, 0, {3}},
+       "# PBType : E\n# PBGoal : 1\n# NumCoef : 3\nv3 c1\nv-2 c1\nv4 c1\n",
+       {-1, 3},
+       0,
+       {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,8 +199,7 @@ TEST_F(PBPropagation, ImplyingConstraintsAreCollectedInIndexOrder) {
       {"constraint 2, then 0, then 1 begin to imply", {7, -1, -4}, join({c0, c1, c2})},
       {"undo makes constraint 1 open again", {0}, join({c0, c2})},
       {"constraint 0 satisfied", {2, 3}, c2},
-      {"constraint 1 implies, is undone and implies again", {-4, 0, -5},
-       join({{{4}, {6}, {0, 5}}, c2})},
+      {"constraint 1 implies, is undone and implies again", {-4, 0, -5}, join({{{4}, {6}, {0, 5}}, c2})},
       {"back to level 1", {0, 0, 0, 0}, c2},
       {"back to level 0", {0}, {}},
   };
@@ -293,14 +316,17 @@ TEST_F(PBPropagation, LiteralsForcedAtLevelZero) {
     std::vector<int> forced;
   };
   const Case cases[] = {
-      {"E 3 x1 + x2 = 2: the SE side, then the GE side", "# PBType : E\n# PBGoal : 2\n# NumCoef : 2\nv1 c3\nv2 c1\n",
+      {"E 3 x1 + x2 = 2: the SE side, then the GE side",
+       "# PBType : E\n# PBGoal : 2\n# NumCoef : 2\nv1 c3\nv2 c1\n",
        {-1, 1}},
       {"SE with a negative goal forces every literal false",
-       "# PBType : SE\n# PBGoal : -1\n# NumCoef : 2\nv1 c1\nv-2 c1\n", {-1, 2}},
-      {"GE at its total forces everything", "# PBType : GE\n# PBGoal : 3\n# NumCoef : 2\nv-1 c2\nv2 c1\n",
+       "# PBType : SE\n# PBGoal : -1\n# NumCoef : 2\nv1 c1\nv-2 c1\n",
        {-1, 2}},
-      {"constraints in order", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv3 c1\n"
-                               "# PBType : SE\n# PBGoal : 0\n# NumCoef : 1\nv-2 c5\n", {3, 2}},
+      {"GE at its total forces everything", "# PBType : GE\n# PBGoal : 3\n# NumCoef : 2\nv-1 c2\nv2 c1\n", {-1, 2}},
+      {"constraints in order",
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv3 c1\n"
+       "# PBType : SE\n# PBGoal : 0\n# NumCoef : 1\nv-2 c5\n",
+       {3, 2}},
       {"nothing forced", "# PBType : GE\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n", {}},
   };
   for (const Case& c : cases) {
@@ -384,22 +410,29 @@ TEST_F(PBPropagation, ExplanationsListTheShortestSufficientPrefix) {
     std::vector<int> explanation;
   };
   const Case cases[] = {
-      {"x1 + x2 + x3 <= 1 with x1, x2 true", "# PBType : SE\n# PBGoal : 1\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n",
-       {1, 2}, {1, 2}},
+      {"x1 + x2 + x3 <= 1 with x1, x2 true",
+       "# PBType : SE\n# PBGoal : 1\n# NumCoef : 3\nv1 c1\nv2 c1\nv3 c1\n",
+       {1, 2},
+       {1, 2}},
       {"3 x1 + 2 x2 + x3 >= 4 with x1 false",
-       "# PBType : GE\n# PBGoal : 4\n# NumCoef : 3\nv1 c3\nv2 c2\nv3 c1\n", {-1}, {1}},
+       "# PBType : GE\n# PBGoal : 4\n# NumCoef : 3\nv1 c3\nv2 c2\nv3 c1\n",
+       {-1},
+       {1}},
       {"SE: stops once the true weight exceeds the goal",
-       "# PBType : SE\n# PBGoal : 4\n# NumCoef : 4\nv1 c1\nv2 c2\nv3 c3\nv4 c4\n", {1, 2, 4}, {4, 2}},
+       "# PBType : SE\n# PBGoal : 4\n# NumCoef : 4\nv1 c1\nv2 c2\nv3 c3\nv4 c4\n",
+       {1, 2, 4},
+       {4, 2}},
       {"GE: false literals up to a weight above totalSum - goal",
-       "# PBType : GE\n# PBGoal : 6\n# NumCoef : 4\nv1 c1\nv-2 c2\nv3 c3\nv4 c4\n", {-1, 2, -3}, {3, 2}},
+       "# PBType : GE\n# PBGoal : 6\n# NumCoef : 4\nv1 c1\nv-2 c2\nv3 c3\nv4 c4\n",
+       {-1, 2, -3},
+       {3, 2}},
       {"E violated on its SE side", "# PBType : E\n# PBGoal : 1\n# NumCoef : 2\nv1 c1\nv2 c1\n", {1, 2}, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Build("p cnf 4 0\n", c.pb);
     CurrentDLevel = 1;
-    for (std::size_t k = 0; k < c.assigned.size(); ++k)
-      ASSERT_EQ(Assign(c.assigned[k]), k + 1 == c.assigned.size());
+    for (std::size_t k = 0; k < c.assigned.size(); ++k) ASSERT_EQ(Assign(c.assigned[k]), k + 1 == c.assigned.size());
     EXPECT_EQ(C(0).status, PB_CONFLICT);
     EXPECT_EQ(ThePBConst->conflictVars, c.explanation);
     EXPECT_EQ(ThePBConst->numPBConflicts, 1);

@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Term& t) {
 struct Expected {
   const char* type;  // "GE", "SE", "E"
   int goal;
-  int objKind;  // 0 none, 1 MAX, 2 MIN
+  int objKind;             // 0 none, 1 MAX, 2 MIN
   std::vector<Term> lits;  // in file order
 };
 
@@ -68,45 +68,87 @@ TEST_F(PBReader, NormalFormOfTheConstraints) {
   };
   const Case cases[] = {
       {"3 x1 + 2 ~x1 is 1 x1, goal lowered by 2",
-       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 2\nv1 c3\nv-1 c2\n", {{"GE", 3, 0, {{1, 1, true}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 2\nv1 c3\nv-1 c2\n",
+       {{"GE", 3, 0, {{1, 1, true}}}},
+       -1,
+       -1},
       {"2 x1 + 5 ~x1 is 3 ~x1, goal lowered by 2",
-       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 2\nv1 c2\nv-1 c5\n", {{"GE", 3, 0, {{3, 1, false}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : 5\n# NumCoef : 2\nv1 c2\nv-1 c5\n",
+       {{"GE", 3, 0, {{3, 1, false}}}},
+       -1,
+       -1},
       {"2 x1 + 2 ~x1 leaves a 0 term",
-       "# PBType : SE\n# PBGoal : 5\n# NumCoef : 2\nv1 c2\nv-1 c2\n", {{"SE", 3, 0, {{0, 1, true}}}}, -1, -1},
+       "# PBType : SE\n# PBGoal : 5\n# NumCoef : 2\nv1 c2\nv-1 c2\n",
+       {{"SE", 3, 0, {{0, 1, true}}}},
+       -1,
+       -1},
       {"-3 x2 after the goal line: 3 ~x2, goal 1 + 3",
-       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv2 c-3\n", {{"GE", 4, 0, {{3, 2, false}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv2 c-3\n",
+       {{"GE", 4, 0, {{3, 2, false}}}},
+       -1,
+       -1},
       {"-3 x2 before the goal line: the goal line wins",
-       "# PBType : GE\n# NumCoef : 1\nv2 c-3\n# PBGoal : 1\n", {{"GE", 1, 0, {{3, 2, false}}}}, -1, -1},
+       "# PBType : GE\n# NumCoef : 1\nv2 c-3\n# PBGoal : 1\n",
+       {{"GE", 1, 0, {{3, 2, false}}}},
+       -1,
+       -1},
       {"a merged term keeps the place of its first occurrence",
        "# PBType : GE\n# PBGoal : 2\n# NumCoef : 3\nv1 c2\nv2 c1\nv1 c3\n",
-       {{"GE", 2, 0, {{5, 1, true}, {1, 2, true}}}}, -1, -1},
+       {{"GE", 2, 0, {{5, 1, true}, {1, 2, true}}}},
+       -1,
+       -1},
       {"a negative term merges with its own variable: 4 x1 - x1 is 3 x1",
-       "# PBType : GE\n# PBGoal : 2\n# NumCoef : 2\nv1 c4\nv1 c-1\n", {{"GE", 2, 0, {{3, 1, true}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : 2\n# NumCoef : 2\nv1 c4\nv1 c-1\n",
+       {{"GE", 2, 0, {{3, 1, true}}}},
+       -1,
+       -1},
       {"repeats across NumCoef blocks of one constraint merge",
        "# PBType : SE\n# PBGoal : 9\n# NumCoef : 1\nv-3 c2\n# NumCoef : 1\nv-3 c3\n",
-       {{"SE", 9, 0, {{5, 3, false}}}}, -1, -1},
+       {{"SE", 9, 0, {{5, 3, false}}}},
+       -1,
+       -1},
       {"the same variable in two constraints stays apart",
        "# PBType : GE\n# PBGoal : 1\n# NumCoef : 1\nv1 c2\n# PBType : SE\n# PBGoal : 4\n# NumCoef : 2\nv1 c3\nv-1 c1\n",
-       {{"GE", 1, 0, {{2, 1, true}}}, {"SE", 3, 0, {{2, 1, true}}}}, -1, -1},
+       {{"GE", 1, 0, {{2, 1, true}}}, {"SE", 3, 0, {{2, 1, true}}}},
+       -1,
+       -1},
       {"lower-case tokens and headers are ignored",
        "# PBType : SE\n# PBObj : max\n# pbgoal : 7\n# PBGoal : 2\n# NumCoef : 1\nv1 c1\n",
-       {{"SE", 2, 0, {{1, 1, true}}}}, -1, -1},
+       {{"SE", 2, 0, {{1, 1, true}}}},
+       -1,
+       -1},
       {"the later of two objective lines is the objective",
        "# PBType : SE\n# PBObj : MIN\n# PBGoal : 3\n# NumCoef : 1\nv1 c1\n"
        "# PBType : GE\n# PBObj : MAX\n# PBGoal : 1\n# NumCoef : 1\nv2 c1\n",
-       {{"SE", 3, 2, {{1, 1, true}}}, {"GE", 1, 1, {{1, 2, true}}}}, 1, 1},
+       {{"SE", 3, 2, {{1, 1, true}}}, {"GE", 1, 1, {{1, 2, true}}}},
+       1,
+       1},
       {"an objective line with another token changes nothing",
-       "# PBType : SE\n# PBObj : MIN\n# PBObj : BEST\n# NumCoef : 0\n", {{"SE", 0, 2, {}}}, 0, 2},
+       "# PBType : SE\n# PBObj : MIN\n# PBObj : BEST\n# NumCoef : 0\n",
+       {{"SE", 0, 2, {}}},
+       0,
+       2},
       {"no type line, no constraint", "c only comments\nvar 1\n# PBObj MAX\n", {}, -1, -1},
       {"a count of 0 or less reads no term line",
-       "# PBType : GE\n# NumCoef : -1\n# PBGoal : 3\n# NumCoef : 0\n", {{"GE", 3, 0, {}}}, -1, -1},
+       "# PBType : GE\n# NumCoef : -1\n# PBGoal : 3\n# NumCoef : 0\n",
+       {{"GE", 3, 0, {}}},
+       -1,
+       -1},
       {"blanks and a carriage return after a goal or count",
-       "# PBType : GE\n# PBGoal : +7 \t\r\n# NumCoef : 1  \r\nv1 c2\r\n", {{"GE", 7, 0, {{2, 1, true}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : +7 \t\r\n# NumCoef : 1  \r\nv1 c2\r\n",
+       {{"GE", 7, 0, {{2, 1, true}}}},
+       -1,
+       -1},
       {"a line that only begins with v is no term line",
-       "# PBType : GE\n# PBGoal : 1\nvariables: 3\nv\n# NumCoef : 1\nv3 c1\n", {{"GE", 1, 0, {{1, 3, true}}}}, -1, -1},
+       "# PBType : GE\n# PBGoal : 1\nvariables: 3\nv\n# NumCoef : 1\nv3 c1\n",
+       {{"GE", 1, 0, {{1, 3, true}}}},
+       -1,
+       -1},
       {"blanks match any run of white space, also none",
        "#PBType:E\n#   PBGoal :   -2\n# NumCoef  :2\nv -1   c 3\nv2\tc+1  trailing\n",
-       {{"E", -2, 0, {{3, 1, false}, {1, 2, true}}}}, -1, -1},
+       {{"E", -2, 0, {{3, 1, false}, {1, 2, true}}}},
+       -1,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +185,9 @@ TEST_F(PBReader, TermVariablesOccurInTheFormula) {
 }
 
 TEST_F(PBReader, PreparationSortsByCoefficientAndIndexesOccurrences) {
-  BuildPB("# PBType : GE\n# PBGoal : 3\n# NumCoef : 3\nv1 c1\nv-2 c4\nv3 c2\n"
-          "# PBType : SE\n# PBGoal : 2\n# NumCoef : 2\nv3 c1\nv2 c5\n");
+  BuildPB(
+      "# PBType : GE\n# PBGoal : 3\n# NumCoef : 3\nv1 c1\nv-2 c4\nv3 c2\n"
+      "# PBType : SE\n# PBGoal : 2\n# NumCoef : 2\nv3 c1\nv2 c5\n");
   const PBConst& pb = *ThePBConst;
   const PB_CONSTRAINT& c0 = pb.PBConstraints[0];
   ASSERT_EQ(c0.lits.size(), 3u);
@@ -179,8 +222,8 @@ TEST_F(PBReader, PreparationRejectsWhatCannotBeMet) {
       {"E with no term and a negative goal", "# PBType : E\n# PBGoal : -1\n", true},
       {"SE with no term and goal 0", "# PBType : SE\n# PBGoal : 0\n", false},
       {"GE with no term and goal 0", "# PBType : GE\n# PBGoal : 0\n", false},
-      {"SE with terms and a negative goal: left to propagation",
-       "# PBType : SE\n# PBGoal : -1\n# NumCoef : 1\nv1 c1\n", false},
+      {"SE with terms and a negative goal: left to propagation", "# PBType : SE\n# PBGoal : -1\n# NumCoef : 1\nv1 c1\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,8 +293,8 @@ TEST_F(PBFileErrors, EachEndsTheRunWithOneClearLine) {
        "Error: %f:3: coefficient out of the 32-bit range\n", ""},
       {"goal beyond 32 bits", "# PBType : GE\n# PBGoal : 3000000000\n", 1,
        "Error: %f:2: number out of the 32-bit range\n", ""},
-      {"goal shifted past 32 bits by normalisation", "# PBType : SE\n# PBGoal : 2147483647\n# NumCoef : 1\nv1 c-1\n",
-       1, "Error: %f:4: goal out of the 32-bit range after normalisation\n", ""},
+      {"goal shifted past 32 bits by normalisation", "# PBType : SE\n# PBGoal : 2147483647\n# NumCoef : 1\nv1 c-1\n", 1,
+       "Error: %f:4: goal out of the 32-bit range after normalisation\n", ""},
       {"merged coefficient past 32 bits",
        "# PBType : SE\n# PBGoal : 1\n# NumCoef : 2\nv1 c2000000000\nv1 c2000000000\n", 1,
        "Error: %f:5: merged coefficient out of the 32-bit range\n", ""},
@@ -291,8 +334,7 @@ TEST_F(PBFileErrors, EachEndsTheRunWithOneClearLine) {
        "Error: %f:1: readPBFile: condition `pbconstraint' failed: goal line before any \"# PBType\" line\n"},
       {"objective line before any type line", "# PBObj : MIN\n# PBType : SE\n", 1, "",
        "Error: %f:1: readPBFile: condition `pbconstraint' failed: objective line before any \"# PBType\" line\n"},
-      {"missing PB file", nullptr, 2, "",
-       "Can't open File %f\nTo solve %c alone, without PB constraints, add -c.\n"},
+      {"missing PB file", nullptr, 2, "", "Can't open File %f\nTo solve %c alone, without PB constraints, add -c.\n"},
   };
   const std::string banner = "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n\n";
   auto names = [&](std::string text) {

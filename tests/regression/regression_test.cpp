@@ -61,8 +61,8 @@ std::vector<MaskRule> LoadTimeMasks() {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) throw std::runtime_error(path + ": a rule without a tab: " + line);
-    rules.push_back({std::regex(line.substr(0, tab), std::regex::ECMAScript | std::regex::multiline),
-                     line.substr(tab + 1)});
+    rules.push_back(
+        {std::regex(line.substr(0, tab), std::regex::ECMAScript | std::regex::multiline), line.substr(tab + 1)});
   }
   return rules;
 }

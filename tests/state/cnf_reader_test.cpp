@@ -95,7 +95,11 @@ TEST(CnfReader, ClauseLinesBecomeCanonicalClauses) {
       {"the rest of an empty clause's line is read", "   0 5\n1 0\n", {{1, 5}}, 2, true},
       {"a last line 0 without a newline is the empty clause", "1 0\n0", {{1}}, 1, true},
       {"only the empty clause", "0\n", {}, 0, true},
-      {"a line's first 0 closes the clause of earlier lines, its second is empty", "1 2\n0\n3\n 0 0\n", {{3}, {1, 2}}, 3, true},
+      {"a line's first 0 closes the clause of earlier lines, its second is empty",
+       "1 2\n0\n3\n 0 0\n",
+       {{3}, {1, 2}},
+       3,
+       true},
       {"a 0 closing a clause continued over lines is no empty clause", "1\n2\n0\n3 0\n", {{3}, {1, 2}}, 3},
       {"a run of zeros is a 0", "1 2 00 3 000\n", {{3}, {1, 2}}, 3},
       {"adjacent repeat removed before the sort", "2 2 1 0\n", {{1, 2}}, 3},
@@ -247,9 +251,8 @@ TEST(CnfReader, NodeAndPointerCountsOfTheProgram) {
   WriteFile(file, "p cnf 4 3\n1 2 0\n-1 3 4 0\n2 -3 4 1 0\n");
   RunResult r = RunDraxen({"-c", "-e", "1", "-f", file});
   EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos,
-            r.out.find("clauses num (after duplicate removal): 3\n\nInitialized 12 Nodes (lits)\n"
-                       "Initial Pointers = 6\n"))
+  EXPECT_NE(std::string::npos, r.out.find("clauses num (after duplicate removal): 3\n\nInitialized 12 Nodes (lits)\n"
+                                          "Initial Pointers = 6\n"))
       << r.out;
 
   RunResult quiet = RunDraxen({"-c", "-E", "-e", "1", "-f", file});
@@ -269,8 +272,7 @@ TEST(CnfReader, NodeAndPointerCountsOfTheProgram) {
   ASSERT_EQ(617283, written);
   WriteFile(file, big);
   RunResult large = RunDraxen({"-e", "1", "-f", file});
-  EXPECT_NE(std::string::npos,
-            large.out.find("\nInitialized 1851851 Nodes (lits)\nInitial Pointers = 1.23457e+06\n"))
+  EXPECT_NE(std::string::npos, large.out.find("\nInitialized 1851851 Nodes (lits)\nInitial Pointers = 1.23457e+06\n"))
       << large.out.substr(0, 2000);
   std::remove(file.c_str());
   rmdir(dir.c_str());

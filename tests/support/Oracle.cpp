@@ -333,10 +333,14 @@ std::string OpbText(const OpbInstance& inst, std::mt19937& rng) {
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::Sat: return "SAT";
-    case Verdict::Uns: return "UNS";
-    case Verdict::Res: return "RES";
-    case Verdict::Error: return "ERROR";
+    case Verdict::Sat:
+      return "SAT";
+    case Verdict::Uns:
+      return "UNS";
+    case Verdict::Res:
+      return "RES";
+    case Verdict::Error:
+      return "ERROR";
   }
   return "?";
 }
@@ -471,8 +475,8 @@ std::string Joined(const std::vector<std::string>& options) {
   return s.empty() ? "(defaults)" : s;
 }
 
-std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunResult& r, const Answer& a,
-                          bool mayCycle, int checkerRuns, DecisionTally& tally) {
+std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunResult& r, const Answer& a, bool mayCycle,
+                          int checkerRuns, DecisionTally& tally) {
   if (mayCycle && a.problem.empty() && a.verdict == Verdict::Res) {
     ++tally.cycled;
     return "";

@@ -84,9 +84,12 @@ inline long long TermSum(const std::vector<Term>& terms, Assignment a) {
 inline bool BlockSatisfied(const PBBlock& block, Assignment a) {
   const long long sum = TermSum(block.terms, a);
   switch (block.type) {
-    case PBType::GE: return sum >= block.goal;
-    case PBType::SE: return sum <= block.goal;
-    case PBType::E: return sum == block.goal;
+    case PBType::GE:
+      return sum >= block.goal;
+    case PBType::SE:
+      return sum <= block.goal;
+    case PBType::E:
+      return sum == block.goal;
   }
   return false;
 }
@@ -221,9 +224,7 @@ struct Answer {
   std::string problem;      // why the output could not be read
 };
 
-inline bool Contains(const std::string& text, const std::string& what) {
-  return text.find(what) != std::string::npos;
-}
+inline bool Contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 // Whether the output holds one of the lines by which draxen ends a run that
 // it proved unsatisfiable before the search: the empty clause in the input,
@@ -277,8 +278,8 @@ struct DecisionTally {
 // every clause and PB constraint, and the first checkerRuns SAT answers are
 // also confirmed by draxen-check. A time-out is counted, not judged, when the
 // options may cycle.
-std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunResult& r, const Answer& a,
-                          bool mayCycle, int checkerRuns, DecisionTally& tally);
+std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunResult& r, const Answer& a, bool mayCycle,
+                          int checkerRuns, DecisionTally& tally);
 
 // Judges one -I run (with -a) of the command line args against exhaustive
 // search: returns what is wrong, or "" when the answer is right. The reported

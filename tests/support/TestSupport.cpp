@@ -29,8 +29,7 @@
 
 namespace draxen_test {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     int timeoutSeconds) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -60,9 +59,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   bool killed = false;
   char buffer[65536];
   while (open > 0) {
-    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      deadline - std::chrono::steady_clock::now())
-                                      .count());
+    int waitMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     if (waitMs <= 0) {
       kill(pid, SIGKILL);
       killed = true;

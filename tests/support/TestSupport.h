@@ -8,14 +8,13 @@ namespace draxen_test {
 
 // Result of running a built program.
 struct RunResult {
-  int status = -1;       // exit status (-1 when killed by a signal)
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int status = -1;  // exit status (-1 when killed by a signal)
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs program with args (no shell), with a wall-clock limit in seconds.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     int timeoutSeconds = 120);
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 120);
 // Runs the draxen binary.
 RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 120);
 

@@ -72,8 +72,10 @@ inline IntParse ParseWholeInt(const std::string& token, long long lo, long long 
   for (; pos < token.size(); ++pos) {
     const char c = token[pos];
     if (c < '0' || c > '9') return IntParse::NotInteger;
-    if (magnitude > limit) tooBig = true;
-    else magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > limit)
+      tooBig = true;
+    else
+      magnitude = magnitude * 10 + (c - '0');
   }
   if (tooBig) return IntParse::OutOfRange;
   value = negative ? -magnitude : magnitude;
@@ -113,8 +115,7 @@ inline Cnf ReadCnf(const std::string& path) {
       if (sawProblemLine) BadInput(path, lineNo, "second \"p\" line");
       if (inClause) BadInput(path, lineNo, "\"p\" line inside a clause");
       long long vars = 0, clauses = 0;
-      if (tokens.size() < 4 || tokens[1] != "cnf" ||
-          ParseWholeInt(tokens[2], 0, INT_MAX - 1, vars) != IntParse::Ok ||
+      if (tokens.size() < 4 || tokens[1] != "cnf" || ParseWholeInt(tokens[2], 0, INT_MAX - 1, vars) != IntParse::Ok ||
           ParseWholeInt(tokens[3], 0, LLONG_MAX, clauses) != IntParse::Ok)
         BadInput(path, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
       cnf.numVars = static_cast<int>(vars);
@@ -140,8 +141,8 @@ inline Cnf ReadCnf(const std::string& path) {
       }
       if (!sawProblemLine) BadInput(path, lineNo, "clause before the \"p cnf\" line");
       if (value > cnf.numVars || value < -static_cast<long long>(cnf.numVars))
-        BadInput(path, lineNo, "literal " + token + " outside the " + std::to_string(cnf.numVars) +
-                                   " variables of the \"p\" line");
+        BadInput(path, lineNo,
+                 "literal " + token + " outside the " + std::to_string(cnf.numVars) + " variables of the \"p\" line");
       if (!inClause) {
         cnf.clauses.emplace_back();
         cnf.clauses.back().line = lineNo;
@@ -183,7 +184,7 @@ enum class Match { Yes, No, Overflow };
 
 // end, when given, receives the position after the matched text.
 inline Match MatchLine(const std::string& line, const char* pattern, std::vector<std::string>& words,
-                std::vector<long long>& ints, std::size_t* end = nullptr) {
+                       std::vector<long long>& ints, std::size_t* end = nullptr) {
   words.clear();
   ints.clear();
   std::size_t i = 0;
@@ -224,7 +225,7 @@ inline Match MatchLine(const std::string& line, const char* pattern, std::vector
 // when it matches the pattern up to the colon; what follows the colon, blanks
 // around it aside, must then be one integer within 32 bits.
 inline bool HeaderValue(const std::string& line, const char* header, const std::string& path, long lineNo,
-                 long long& value) {
+                        long long& value) {
   std::vector<std::string> words;
   std::vector<long long> ints;
   const std::string pattern = std::string(header) + " :";
@@ -258,7 +259,7 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
     if (m == Match::Overflow) BadInput(path, in.Number(), "number out of the 32-bit range");
     return m == Match::Yes;
   };
-  long countLine = 0;      // the current block's last "# NumCoef" line (0: none)
+  long countLine = 0;       // the current block's last "# NumCoef" line (0: none)
   long long lastCount = 0;  // and its count
   long long value = 0;
   while (in.Next(line)) {
@@ -292,8 +293,9 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
         if (!matches("v%d c%d")) BadInput(path, in.Number(), "expected a term line \"v<literal> c<coefficient>\"");
         const long long lit = ints[0], coef = ints[1];
         if (lit == 0 || lit > numVars || lit < -static_cast<long long>(numVars))
-          BadInput(path, in.Number(), "term literal " + std::to_string(lit) + " outside the " +
-                                          std::to_string(numVars) + " variables of the CNF file");
+          BadInput(path, in.Number(),
+                   "term literal " + std::to_string(lit) + " outside the " + std::to_string(numVars) +
+                       " variables of the CNF file");
         if (coef == 0) BadInput(path, in.Number(), "zero coefficient");
         pb.blocks.back().terms.push_back(Term{static_cast<int>(lit), coef});
       }
@@ -381,9 +383,9 @@ inline bool BlockHolds(const PBBlock& block, long long sum) {
 // lines on the C++ side: the test oracle and the fuzz judge read them here
 // (bench/benchlib.py keeps the same list for the Python tools).
 inline bool IsRefutation(const std::string& line) {
-  static const char* const kRefutations[] = {
-      "Conflict on var.. ", "CONFLICT... by Initial Unit Lits..", "UNS Instance. PB infeasible..",
-      "Empty clause in the input.. UNS instance .. exit"};
+  static const char* const kRefutations[] = {"Conflict on var.. ", "CONFLICT... by Initial Unit Lits..",
+                                             "UNS Instance. PB infeasible..",
+                                             "Empty clause in the input.. UNS instance .. exit"};
   for (const char* text : kRefutations)
     if (line.find(text) != std::string::npos) return true;
   return false;
