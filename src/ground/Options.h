@@ -1,10 +1,12 @@
 // Command-line settings.  Each is a plain global written only by ParseOptions,
-// during its one walk over argv, and read everywhere else.
+// during its one walk over argv, and read everywhere else.  Each option (its
+// letter, setting, default and echo) is written once, in the table of
+// Options.cpp; the settings hold their defaults before main runs.
 #pragma once
 
 #include <cstdint>
 
-extern int TimeLimit;               // -t  CPU seconds of searching (1000)
+extern int TimeLimit;               // -t  CPU seconds of searching
 extern int RandomBacktracks;        // -B  random backtrack every # backtracks (0 = off)
 extern int8_t DecisionHeuristic;    // -D  0 fixed order, 1 VSIDS (low 8 bits, signed)
 extern uint8_t BreakTies;           // -b  tie rule 0..5 (low 8 bits, unsigned)
