@@ -495,7 +495,7 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
 // seed (negative about half the time: the clock's microseconds wrap at 32
 // bits) replays the run: the same decisions, the same report.
 TEST(OptionWalk, ClockSeededRunReplaysFromItsPrintedSeed) {
-  const std::string instance = BenchDir() + "/cnf/uuf50/uuf50-010.cnf";
+  const std::string instance = std::string(DRAXEN_SOURCE_DIR) + "/tests/regression/inputs/cnf/uuf50/uuf50-010.cnf";
   const std::vector<std::string> random = {"-c", "-D", "1", "-b", "2", "-s", "-B", "7", "-S", "20"};
   // Times vary; the seed line of the clocked run and the echo of -e are the
   // only lines that may differ.
