@@ -3,6 +3,7 @@ paths, commands, the optimised build, timed runs and the instance
 generators."""
 import os
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,19 +35,23 @@ def build_draxen(out, src=ROOT, jobs=None, quiet=False):
 def timed_run(cmd, cpu_limit, wall_timeout):
     """CPU seconds (user + system), peak resident KB, standard output and exit
     status of one run under /usr/bin/time.  cpu_limit is the (soft, hard)
-    RLIMIT_CPU of the run; past wall_timeout seconds it is killed.  The CPU
-    time is NaN when /usr/bin/time wrote nothing."""
+    RLIMIT_CPU of the run; past wall_timeout seconds it is killed, /usr/bin/time
+    and the solver together (they run in a process group of their own: killing
+    /usr/bin/time alone would leave the solver running, holding the output pipe
+    open until its CPU limit).  The CPU time is NaN when /usr/bin/time wrote
+    nothing."""
     fd, tfile = tempfile.mkstemp(prefix='draxen-bench-time.')
     os.close(fd)
 
     def limits():
         resource.setrlimit(resource.RLIMIT_CPU, cpu_limit)
     p = subprocess.Popen(['/usr/bin/time', '-f', '%U %S %M', '-o', tfile] + cmd,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=limits, text=True)
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=limits, text=True,
+                         start_new_session=True)
     try:
         out = p.communicate(timeout=wall_timeout)[0]
     except subprocess.TimeoutExpired:
-        p.kill()
+        os.killpg(p.pid, signal.SIGKILL)
         out = p.communicate()[0]
     cpu, mem = float('nan'), 0
     try:
