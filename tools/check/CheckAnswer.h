@@ -96,8 +96,8 @@ enum class VForm {
 // The assignment of an answer's "v" lines over variables 1..numVars (value 0:
 // absent from the answer). path names the answer's file in messages.
 //
-// A WCNF answer whose "v" lines each hold one token beginning with 0 or 1 is
-// the 0/1 string of the MaxSAT Evaluations: character i is the value of
+// A WCNF answer whose "v" lines each hold one token, the first beginning with
+// 0 or 1, is the 0/1 string of the MaxSAT Evaluations: character i is the value of
 // variable i + 1, the lines' tokens joined, exactly numVars characters.
 inline Values ReadVLines(const std::string& path, const CompetitionAnswer& answer, VForm form, int numVars,
                          const std::string& inputPath) {
@@ -107,7 +107,8 @@ inline Values ReadVLines(const std::string& path, const CompetitionAnswer& answe
   bool bits = form == VForm::kNumbersOrBits;
   for (const auto& [lineNo, text] : answer.vLines) {
     const std::vector<std::string> tokens = SplitTokens(text);
-    bits = bits && tokens.size() == 1 && (tokens[0][0] == '0' || tokens[0][0] == '1');
+    bits =
+        bits && tokens.size() == 1 && (lineNo != answer.vLines[0].first || tokens[0][0] == '0' || tokens[0][0] == '1');
   }
   if (bits) {
     std::size_t count = 0;
