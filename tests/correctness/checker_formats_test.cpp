@@ -5,6 +5,8 @@
 // value, and the rejection of malformed inputs and answers.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/Oracle.h"
 
 namespace draxen_correctness {
@@ -355,6 +357,86 @@ TEST(CheckerFormats, RejectsMalformedOpbAndWcnfFiles) {
       {"WCNF: a weight that is no number", "t.wcnf", "h 1 0\nw 1 0\n", any, 2,
        "t.wcnf:2: expected a weight or \"h\", found \"w\""},
   });
+}
+
+// Random weighted instances in both forms and layouts (clauses split over
+// lines, several on one line), random assignments in every answer form, some
+// leaving variables out: the verdict, the line of the first falsified hard
+// clause and the cost agree with a direct evaluation.
+TEST(CheckerFormats, WcnfVerdictAndCostAgreeWithADirectEvaluation) {
+  std::mt19937 rng(11);
+  auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 40; ++round) {
+    const bool classic = round % 2 == 0, withTop = round % 4 == 0;
+    const int n = 1 + draw(6), m = 1 + draw(8);
+    const long long top = 8 + draw(8);
+    std::vector<int> values(static_cast<std::size_t>(n) + 1);
+    const int form = draw(3);  // 0/1 string, numbers with their 0, numbers without it (some left out)
+    std::string answer = "o 0\ns OPTIMUM FOUND\nv ";
+    for (int v = 1; v <= n; ++v) {
+      values[v] = form == 2 && draw(4) == 0 ? 0 : draw(2) == 0 ? -1 : 1;
+      // A line "v 1" of a WCNF answer is its 0/1 string: numbers begin otherwise.
+      if (form == 2 && v == 1 && values[v] == 1) values[v] = -1;
+      if (form == 0) answer += values[v] > 0 ? "1" : "0";
+      if (form == 0 && v % 4 == 0 && v < n) answer += "\nv ";
+      if (form != 0 && values[v] != 0) answer += std::to_string(v * values[v]) + (v % 3 == 0 ? "\nv " : " ");
+    }
+    answer += form == 1 ? "0\n" : "\n";
+    std::string text = classic ? "p wcnf " + std::to_string(n) + " " + std::to_string(m) +
+                                     (withTop ? " " + std::to_string(top) : "") + "\n"
+                               : "c current form\n";
+    long line = 2, firstHard = 0, hardIndex = 0, failedIndex = 0;
+    long long cost = 0;
+    int soft = 0, falsified = 0;
+    for (int c = 0; c < m; ++c) {
+      const long long weight = 1 + draw(16);
+      const bool hard = classic ? withTop && weight >= top : draw(3) == 0;
+      const long start = line;
+      text += hard && !classic ? "h" : std::to_string(weight);
+      bool satisfied = false;
+      // The current form has the variables that occur: the first clause names the last one.
+      const bool namesLast = !classic && c == 0;
+      for (int k = namesLast ? 1 + draw(3) : draw(4); k > 0; --k) {
+        const int var = namesLast && k == 1 ? n : 1 + draw(n), lit = draw(2) == 0 ? -var : var;
+        satisfied = satisfied || values[var] * (lit > 0 ? 1 : -1) == 1;
+        text += " " + std::to_string(lit);
+        if (draw(5) == 0) {
+          text += "\n";
+          ++line;
+        }
+      }
+      text += " 0";
+      if (draw(3) != 0) {
+        text += "\n";
+        ++line;
+      } else {
+        text += " ";
+      }
+      if (hard) {
+        ++hardIndex;
+        if (!satisfied && firstHard == 0) firstHard = start, failedIndex = hardIndex;
+      } else {
+        ++soft;
+        if (!satisfied) ++falsified, cost += weight;
+      }
+    }
+    text += "\n";
+    Scratch scratch;
+    const std::string input = scratch.Path("r.wcnf"), out = scratch.Path("answer");
+    WriteFile(input, text);
+    WriteFile(out, answer);
+    const RunResult r = RunProgram(DRAXEN_CHECK_BINARY, {input, out});
+    SCOPED_TRACE("round " + std::to_string(round) + "\n" + text + "answer:\n" + answer + "checker:\n" + r.out + r.err);
+    if (firstHard != 0) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(Contains(r.out, "FALSIFIED: hard clause " + std::to_string(failedIndex) + " (" + input + " line " +
+                                      std::to_string(firstHard) + "): "));
+      continue;
+    }
+    EXPECT_EQ(r.status, cost == 0 ? 0 : 1);  // the answer claims o 0
+    EXPECT_TRUE(Contains(r.out, "Cost: " + std::to_string(cost) + " (" + std::to_string(falsified) + " of " +
+                                    std::to_string(soft) + " soft clauses falsified)\n"));
+  }
 }
 
 TEST(CheckerFormats, FormatOptionsThatContradictAreUsageErrors) {

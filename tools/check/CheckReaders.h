@@ -1,8 +1,10 @@
 // The readers of draxen-check: DIMACS CNF and PB files read from their raw
 // text by code of their own, and the evaluation of an assignment against
-// them.  Standard library only: the checker shares no code with the solver,
-// so that it checks the solver.  Also used by the fuzz target of whole runs
-// (tests/fuzz/fuzz_run.cpp) to judge the answers it gets.
+// them (OPB files: CheckOpb.h, WCNF files: CheckWcnf.h, competition answers:
+// CheckAnswer.h, all built on this one).  Standard library only: the checker
+// shares no code with the solver, so that it checks the solver.  Also used
+// by the fuzz target of whole runs (tests/fuzz/fuzz_run.cpp) to judge the
+// answers it gets.
 #pragma once
 
 #include <algorithm>
