@@ -51,9 +51,12 @@ class AnswerCollector {
     pending_ = lineNo;
     if (key == 'o') {
       const std::vector<std::string> words = SplitTokens(rest);
-      if (words.size() != 1 || ParseWholeInt(words[0], LLONG_MIN, LLONG_MAX, current_.claim) != IntParse::Ok)
+      if (words.size() != 1 || ParseWholeInt(words[0], LLONG_MIN, LLONG_MAX, current_.claim) != IntParse::Ok) {
+        std::string found;  // the words only: a stray control character stays out of the message
+        for (const std::string& word : words) found += (found.empty() ? "" : " ") + word;
         BadInput(path_, lineNo,
-                 "expected one integer within 64 bits after \"o\", found \"" + rest.substr(0, 40) + "\"");
+                 "expected one integer within 64 bits after \"o\", found \"" + found.substr(0, 40) + "\"");
+      }
       current_.claimLine = lineNo;
       return;
     }
