@@ -37,9 +37,13 @@ struct InputError {
 inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) BadInput(path, 0, "cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();  // a directory opens, reads nothing, and stays an empty text
-  return text.str();
+  std::string text;  // a directory opens, reads nothing, and stays an empty text
+  std::vector<char> buffer(1 << 16);
+  do {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  } while (in);
+  return text;
 }
 
 // Reads a text line by line, counting lines; a trailing carriage return is
