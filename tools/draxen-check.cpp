@@ -1,15 +1,18 @@
-// draxen-check: verifies a solution printed by draxen.
+// draxen-check: verifies a solution printed by draxen or by a front end that
+// answers in the competition conventions.
 //
-//   draxen-check [--pb | --no-pb] FILE.cnf SOLVER_OUTPUT
+//   draxen-check [--format cnf|pair|opb|wcnf] [--pb | --no-pb] INPUT SOLVER_OUTPUT
 //
-// Reads the DIMACS CNF file and the last "Variable Assignments Satisfying CNF
-// Formula: " block of the solver's standard output (saved to SOLVER_OUTPUT;
-// draxen must run with -a), checks that the assignment satisfies every clause
-// and, when FILE.cnf.pb exists (or with --pb), every PB constraint of it, and
-// prints the objective's value when the PB file names an objective.
+// INPUT is a DIMACS CNF file (with its PB file INPUT.pb: the pair), an OPB
+// file or a WCNF file, recognised by its content. SOLVER_OUTPUT holds either
+// draxen's -a output, whose last "Variable Assignments Satisfying CNF
+// Formula: " block is checked, or a competition answer ("s", "o" and "v"
+// lines, check/CheckAnswer.h). The checker checks the hard constraints,
+// computes the objective or cost in the input's own terms and compares it
+// with the answer's claimed "o" value.
 //
-// The checker has its own small readers (check/CheckReaders.h) and evaluates
-// every constraint from the raw text, so that it checks the solver instead of
+// The checker has its own small readers (check/) and evaluates every
+// constraint from the raw text, so that it checks the solver instead of
 // sharing its code.  The build enforces it: draxen-check compiles without the
 // solver's sources and include path.
 #include <cstdlib>
@@ -18,39 +21,68 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckAnswer.h"
+#include "check/CheckOpb.h"
 #include "check/CheckReaders.h"
+#include "check/CheckWcnf.h"
 
 namespace {
 
 using namespace draxen_check;
 
 const char kUsage[] =
-    "usage: draxen-check [--pb | --no-pb] FILE.cnf SOLVER_OUTPUT\n"
+    "usage: draxen-check [--format cnf|pair|opb|wcnf] [--pb | --no-pb] INPUT SOLVER_OUTPUT\n"
     "\n"
-    "Checks the last assignment that draxen printed (run it with -a and save its\n"
-    "standard output to SOLVER_OUTPUT) against the clauses of FILE.cnf and, when\n"
-    "FILE.cnf.pb exists, against every constraint of that PB file. When the PB\n"
-    "file names an objective (\"# PBObj : MIN|MAX\"), the objective's value is\n"
-    "printed in draxen's normalised form: the value draxen reports after\n"
-    "\"Optimal Soln  : \".\n"
+    "Checks the last answer in SOLVER_OUTPUT against INPUT. The answer is either\n"
+    "the last assignment that draxen printed (run it with -a and save its\n"
+    "standard output) or the last complete competition answer: an \"s\" line\n"
+    "(SATISFIABLE, OPTIMUM FOUND, UNSATISFIABLE or UNKNOWN), the \"o <value>\"\n"
+    "lines before it (the last one is the claimed value) and the \"v\" lines after\n"
+    "it: \"v 1 -2 3 ... 0\" for CNF, \"v x1 -x2 ...\" for OPB, and for WCNF either\n"
+    "form of numbers or one 0/1 string \"v 0110...\" (character i: variable i+1).\n"
     "\n"
-    "  --pb     the PB file FILE.cnf.pb is required\n"
-    "  --no-pb  do not read FILE.cnf.pb even when it exists\n"
+    "INPUT is recognised by its content (--format overrides):\n"
+    "  cnf   DIMACS CNF (\"p cnf\"); when INPUT.pb exists, the PB file's\n"
+    "        constraints too (the \"pair\")\n"
+    "  pair  DIMACS CNF and the PB file INPUT.pb, which is required\n"
+    "  opb   linear OPB (\"* #variable= N ...\" header, min:/max: objective)\n"
+    "  wcnf  weighted MaxSAT: \"p wcnf N M [TOP]\" (weight >= TOP: hard; no TOP:\n"
+    "        all soft), or no \"p\" line and hard clauses \"h ... 0\" (a file with\n"
+    "        neither a \"p\" nor an \"h\" line reads as WCNF when named *.wcnf)\n"
+    "\n"
+    "  --pb     the PB file INPUT.pb is required (CNF input)\n"
+    "  --no-pb  do not read INPUT.pb even when it exists (CNF input)\n"
     "\n"
     "A PB block \"# PBType : GE|SE|E\", \"# PBGoal : k\", \"# NumCoef : N\" and N term\n"
     "lines \"v<literal> c<coef>\" is checked as written: the sum of the\n"
     "coefficients of the true term literals must be >= k, <= k or = k. A goal or\n"
     "count that is not one whole integer, or a term line outside the N counted\n"
-    "ones, is malformed input.\n"
+    "ones, is malformed input. When the PB file names an objective (\"# PBObj :\n"
+    "MIN|MAX\"), its value is printed in draxen's normalised form: the value\n"
+    "draxen reports after \"Optimal Soln  : \". An OPB objective is printed in\n"
+    "the OPB file's terms, a WCNF cost as the weight of the falsified soft\n"
+    "clauses. A claimed \"o\" value must equal it.\n"
+    "\n"
+    "Draxen's assignment must give every variable. Variables that \"v\" lines\n"
+    "leave out have no value: a clause needs a true literal, a constraint must\n"
+    "hold for every value they may take, and the objective is taken at its\n"
+    "worst over them.\n"
     "\n"
     "Exit status:\n"
-    "  0  every clause and PB constraint is satisfied\n"
-    "  1  a clause or PB constraint is falsified (the first one is named)\n"
-    "  2  usage error, unreadable or malformed input, or no assignment found\n";
+    "  0  every clause and constraint is satisfied (and a claimed \"o\" value matches)\n"
+    "  1  a clause or constraint is falsified (the first one is named), or the\n"
+    "     claimed \"o\" value differs from the computed one\n"
+    "  2  usage error, unreadable or malformed input or answer, or no assignment\n"
+    "     found (draxen's output without an assignment, or \"s SATISFIABLE\"\n"
+    "     without \"v\" lines)\n"
+    "  3  nothing to check: the answer is \"s UNSATISFIABLE\" or \"s UNKNOWN\"\n"
+    "     without \"v\" lines\n";
 
 constexpr int kExitOk = 0;
 constexpr int kExitFalsified = 1;
 constexpr int kExitBadInput = 2;
+
+enum class Format { kAuto, kCnf, kOpb, kWcnf };
 
 [[noreturn]] void Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "draxen-check: " << problem << "\n\n";
@@ -73,15 +105,26 @@ bool AnswersUns(const std::string& line) {
   return fields.size() >= 3 && fields[0] == "E" && fields[2] == "UNS";
 }
 
-// Value per variable (1 true, -1 false) from the last assignment block.
-Values ReadAssignment(const std::string& path, int numVars) {
+// The answer to check: draxen's last assignment block, or the last complete
+// competition answer, whichever comes later in the output.
+struct Output {
+  std::string path;
+  bool competition = false;
+  long valuesLine = 0;  // draxen's block: the line of its values
+  std::string values;
+  CompetitionAnswer answer;
+};
+
+Output ReadOutput(const std::string& path) {
   LineSource in(path);
+  AnswerCollector answers(path);
   std::string line, values;
   long headerLine = 0;  // line of the last header
   bool valuesRead = false;
   bool uns = false;
   while (in.Next(line)) {
     uns = uns || AnswersUns(line);
+    answers.Add(line, in.Number());
     if (line.compare(0, sizeof kAssignmentHeader - 1, kAssignmentHeader) == 0) {
       headerLine = in.Number();
       valuesRead = in.Next(values);
@@ -89,23 +132,41 @@ Values ReadAssignment(const std::string& path, int numVars) {
         BadInput(path, in.Number() - 1, "an assignment header without its line of values");
     }
   }
+  Output out;
+  out.path = path;
+  out.answer = answers.Last();
+  if (out.answer.sLine > headerLine) {
+    out.competition = true;
+    return out;
+  }
+  if (headerLine == 0 && answers.LastLine() != 0)
+    BadInput(path, answers.LastLine(), "no complete answer found: the \"o\" and \"v\" lines have no \"s\" line");
   if (headerLine == 0 && uns)
     BadInput(path, in.Number(), "no assignment found: the output answers UNS, and a UNS run prints none");
   if (headerLine == 0)
     BadInput(path, in.Number(),
              std::string("no assignment found (no line \"") + kAssignmentHeader +
                  "\"; run draxen with -a; UNS and RES runs print none)");
-  const long lineNo = headerLine + 1;
   if (!valuesRead) BadInput(path, headerLine, "the assignment line is missing");
+  out.valuesLine = headerLine + 1;
+  out.values = values;
+  return out;
+}
+
+// Value per variable (1 true, -1 false) from draxen's assignment block, which
+// must give every variable; inputName says whose variables they are.
+Values BlockValues(const Output& out, int numVars, const std::string& inputName) {
+  const std::string& path = out.path;
+  const long lineNo = out.valuesLine;
   Values value(static_cast<std::size_t>(numVars) + 1, 0);
-  for (const std::string& token : SplitTokens(values)) {
+  for (const std::string& token : SplitTokens(out.values)) {
     long long lit = 0;
     if (ParseWholeInt(token, LLONG_MIN, LLONG_MAX, lit) != IntParse::Ok)
       BadInput(path, lineNo, "expected a literal in the assignment, found \"" + token.substr(0, 40) + "\"");
     if (lit == 0 || lit > numVars || lit < -static_cast<long long>(numVars))
       BadInput(
           path, lineNo,
-          "assignment literal " + token + " outside the " + std::to_string(numVars) + " variables of the CNF file");
+          "assignment literal " + token + " outside the " + std::to_string(numVars) + " variables of " + inputName);
     const int var = static_cast<int>(std::llabs(lit));
     if (value[var] != 0) BadInput(path, lineNo, "variable " + std::to_string(var) + " assigned twice");
     value[var] = lit > 0 ? 1 : -1;
@@ -115,53 +176,244 @@ Values ReadAssignment(const std::string& path, int numVars) {
   return value;
 }
 
+// The status of a run that checks no assignment: the competition answer
+// says UNSATISFIABLE or UNKNOWN and gives no "v" lines.
+constexpr int kExitNothingToCheck = 3;
+
+// The assignment of the output over numVars variables, or -1 in *status when
+// the answer gives none to check (the report is then printed).
+Values AnswerValues(const Output& out, VForm form, int numVars, const std::string& inputPath,
+                    const std::string& inputName, int* status) {
+  *status = kExitOk;
+  if (!out.competition) return BlockValues(out, numVars, inputName);
+  const CompetitionAnswer& a = out.answer;
+  if (a.vLines.empty()) {
+    if (a.status == "UNSATISFIABLE" || a.status == "UNKNOWN") {
+      std::cout << "NO ASSIGNMENT: the answer is \"s " << a.status << "\" (" << out.path << " line " << a.sLine
+                << "); there is nothing to check\n";
+      *status = kExitNothingToCheck;
+      return Values();
+    }
+    BadInput(out.path, a.sLine, "no assignment found: the answer \"s " + a.status + "\" has no \"v\" lines");
+  }
+  if (a.status == "UNSATISFIABLE") BadInput(out.path, a.sLine, "the answer \"s UNSATISFIABLE\" comes with \"v\" lines");
+  return ReadVLines(out.path, a, form, numVars, inputPath);
+}
+
+// ---------------------------------------------------------------- verdicts
+
 std::string JoinLiterals(const std::vector<int>& lits) {
   std::string out;
   for (int lit : lits) out += (out.empty() ? "" : " ") + std::to_string(lit);
   return out.empty() ? "(empty)" : out;
 }
 
+// A clause without a true literal, and how many of its variables have no value.
+std::string ClauseText(const std::vector<int>& lits, const Values& value) {
+  int open = 0;
+  for (int lit : lits) open += value[static_cast<std::size_t>(std::abs(lit))] == 0 ? 1 : 0;
+  std::string text = JoinLiterals(lits) + " 0";
+  if (open > 0) text += " (no literal is true; " + std::to_string(open) + " of its literals have no value)";
+  return text;
+}
+
+// After the verdict "OK": how many variables the answer left without a value.
+void ReportUnassigned(const Values& value) {
+  std::size_t open = 0;
+  for (std::size_t var = 1; var < value.size(); ++var) open += value[var] == 0 ? 1 : 0;
+  if (open > 0)
+    std::cout << "Unassigned: " << open << " of " << value.size() - 1
+              << " variables have no value (a clause needs a true literal; a constraint must hold, and the "
+                 "objective is taken at its worst, over every completion)\n";
+}
+
+// The objective's value in the input's terms: its worst over the completions
+// of the unassigned variables (the largest when minimising).
+long long WorstValue(const SumRange& range, bool maximise) {
+  if (range.lo != range.hi)
+    std::cout << "Objective value: " << (maximise ? range.lo : range.hi) << " (the worst case: it ranges from "
+              << range.lo << " to " << range.hi << " over the variables with no value)\n";
+  else
+    std::cout << "Objective value: " << range.lo << "\n";
+  return maximise ? range.lo : range.hi;
+}
+
+// The claimed "o" value against the value computed (what: "objective value"
+// or "cost"); hasValue is false when the input has no objective.
+int JudgeClaim(const Output& out, bool hasValue, long long value, const char* what) {
+  if (!out.competition || out.answer.claimLine == 0) return kExitOk;
+  const std::string claim = "the answer claims o " + std::to_string(out.answer.claim) + " (" + out.path + " line " +
+                            std::to_string(out.answer.claimLine) + ")";
+  if (!hasValue) {
+    std::cout << "WRONG CLAIM: " << claim << ", but the input has no objective\n";
+    return kExitFalsified;
+  }
+  if (out.answer.claim != value) {
+    std::cout << "WRONG OBJECTIVE: " << claim << ", the assignment's " << what << " is " << value << "\n";
+    return kExitFalsified;
+  }
+  std::cout << "Claim o " << value << " matches the " << what << "\n";
+  return kExitOk;
+}
+
 bool FileExists(const std::string& path) { return static_cast<bool>(std::ifstream(path)); }
 
 enum PBMode { kPBIfPresent, kPBRequired, kPBSkipped };
 
-int Check(const std::string& cnfPath, const std::string& outputPath, PBMode pbMode) {
+// ---------------------------------------------------------------- formats
+
+int CheckPair(const std::string& cnfPath, std::string text, const std::string& outputPath, PBMode pbMode) {
   const std::string pbPath = cnfPath + ".pb";
-  const Cnf cnf = ReadCnf(cnfPath);
+  const Cnf cnf = ReadCnfText(cnfPath, std::move(text));
   const bool usePB = pbMode == kPBRequired || (pbMode == kPBIfPresent && FileExists(pbPath));
   PBFile pb;
   if (usePB) pb = ReadPB(pbPath, cnf.numVars);
-  const Values value = ReadAssignment(outputPath, cnf.numVars);
+  const Output out = ReadOutput(outputPath);
+  int status = kExitOk;
+  const Values value = AnswerValues(out, VForm::kNumbers, cnf.numVars, cnfPath, "the CNF file", &status);
+  if (status != kExitOk) return status;
 
   for (std::size_t k = 0; k < cnf.clauses.size(); ++k) {
     const Clause& clause = cnf.clauses[k];
     if (!ClauseSatisfied(clause, value)) {
       std::cout << "FALSIFIED: clause " << k + 1 << " (" << cnfPath << " line " << clause.line
-                << "): " << JoinLiterals(clause.lits) << " 0\n";
+                << "): " << ClauseText(clause.lits, value) << "\n";
       return kExitFalsified;
     }
   }
   for (std::size_t k = 0; k < pb.blocks.size(); ++k) {
     const PBBlock& block = pb.blocks[k];
-    const long long sum = TrueSum(block.terms, value);
-    if (!BlockHolds(block, sum)) {
-      const char* relation = block.type == "GE" ? ">=" : block.type == "SE" ? "<=" : "=";
+    const char* relation = block.type == "GE" ? ">=" : block.type == "SE" ? "<=" : "=";
+    const SumRange sum = TermRange(block.terms, value);
+    if (!RangeHolds(relation, sum, block.goal)) {
       std::cout << "FALSIFIED: PB constraint " << k + 1 << " (" << pbPath << " line " << block.typeLine << ", type "
-                << block.type << "): sum " << sum << " is not " << relation << " goal " << block.goal << "\n";
+                << block.type << "): sum " << RangeText(sum) << " is not " << relation << " goal " << block.goal
+                << "\n";
       return kExitFalsified;
     }
   }
   std::cout << "OK: all " << cnf.clauses.size() << " clauses";
   if (usePB) std::cout << " and " << pb.blocks.size() << " PB constraints";
   std::cout << " satisfied\n";
-  if (pb.objective >= 0) std::cout << "Objective value: " << NormalisedValue(pb.blocks[pb.objective], value) << "\n";
-  return kExitOk;
+  ReportUnassigned(value);
+  if (pb.objective < 0) return JudgeClaim(out, false, 0, "objective value");
+  const SumRange range = TermRange(NormalisedTerms(pb.blocks[pb.objective]), value);
+  return JudgeClaim(out, true, WorstValue(range, pb.objectiveKind == "MAX"), "objective value");
+}
+
+int CheckOpb(const std::string& path, const std::string& text, const std::string& outputPath) {
+  const Opb opb = ReadOpbText(path, text);
+  const Output out = ReadOutput(outputPath);
+  int status = kExitOk;
+  const Values value = AnswerValues(out, VForm::kNames, opb.numVars, path, "the OPB file", &status);
+  if (status != kExitOk) return status;
+  for (std::size_t k = 0; k < opb.constraints.size(); ++k) {
+    const OpbConstraint& c = opb.constraints[k];
+    const SumRange sum = TermRange(c.terms, value);
+    if (!RangeHolds(c.relation, sum, c.rhs)) {
+      std::cout << "FALSIFIED: constraint " << k + 1 << " (" << path << " line " << c.line << "): sum "
+                << RangeText(sum) << " is not " << c.relation << " " << c.rhs << "\n";
+      return kExitFalsified;
+    }
+  }
+  std::cout << "OK: all " << opb.constraints.size() << " constraints satisfied\n";
+  ReportUnassigned(value);
+  if (!opb.hasObjective) return JudgeClaim(out, false, 0, "objective value");
+  return JudgeClaim(out, true, WorstValue(TermRange(opb.objective, value), opb.maximise), "objective value");
+}
+
+int CheckWcnf(const std::string& path, const std::string& text, const std::string& outputPath) {
+  const Wcnf w = ReadWcnfText(path, text);
+  const Output out = ReadOutput(outputPath);
+  int status = kExitOk;
+  const Values value = AnswerValues(out, VForm::kNumbersOrBits, w.numVars, path, "the WCNF file", &status);
+  if (status != kExitOk) return status;
+  std::size_t hard = 0, soft = 0, falsified = 0;
+  long long cost = 0;
+  for (const WeightedClause& c : w.clauses) {
+    const bool satisfied = ClauseSatisfied(Clause{c.line, c.lits}, value);
+    if (c.hard) {
+      ++hard;
+      if (!satisfied) {
+        std::cout << "FALSIFIED: hard clause " << hard << " (" << path << " line " << c.line
+                  << "): " << ClauseText(c.lits, value) << "\n";
+        return kExitFalsified;
+      }
+      continue;
+    }
+    ++soft;
+    if (!satisfied) {
+      ++falsified;
+      cost += c.weight;  // within the soft total, which the reader bounds
+    }
+  }
+  std::cout << "OK: all " << hard << " hard clauses satisfied\n";
+  ReportUnassigned(value);
+  std::cout << "Cost: " << cost << " (" << falsified << " of " << soft << " soft clauses falsified)\n";
+  return JudgeClaim(out, true, cost, "cost");
+}
+
+// The input's format by its content: "p cnf" (or none of the others) is
+// DIMACS CNF, "p wcnf" WCNF, a first line "* #variable= ..." OPB. A file
+// without a "p" line is WCNF of the current form when a line begins with "h"
+// or, failing that, when its name ends in ".wcnf" (a compression suffix
+// aside): a WCNF file with soft clauses only differs from a CNF file without
+// its "p" line in nothing else.
+Format DetectFormat(const std::string& path, const std::string& text) {
+  std::size_t pos = 0;
+  bool clauses = false;  // a line of numbers came first: look for "h" lines
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::size_t i = pos;
+    while (i < end && IsBlank(text[i])) ++i;
+    const std::string first = text.substr(i, std::min<std::size_t>(end - i, 2));
+    pos = end + 1;
+    if (i == end) continue;
+    if (first == "h" || (first.size() == 2 && first[0] == 'h' && IsBlank(first[1]))) return Format::kWcnf;
+    if (clauses) continue;
+    if (text[i] == '*')
+      return text.substr(i, end - i).find("#variable=") != std::string::npos ? Format::kOpb : Format::kCnf;
+    if (text[i] == 'c') continue;
+    if (first == "p" || (first.size() == 2 && first[0] == 'p' && IsBlank(first[1]))) {
+      const std::vector<std::string> tokens = SplitTokens(text.substr(i, end - i));
+      return tokens.size() > 1 && tokens[1] == "wcnf" ? Format::kWcnf : Format::kCnf;
+    }
+    clauses = true;
+  }
+  if (!clauses) return Format::kCnf;
+  std::string name = path;
+  for (const char* suffix : {".gz", ".bz2", ".xz", ".zst", ".zstd"}) {
+    const std::size_t n = std::char_traits<char>::length(suffix);
+    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
+      name.resize(name.size() - n);
+      break;
+    }
+  }
+  return name.size() > 5 && name.compare(name.size() - 5, 5, ".wcnf") == 0 ? Format::kWcnf : Format::kCnf;
+}
+
+int Check(const std::string& inputPath, const std::string& outputPath, PBMode pbMode, Format format) {
+  std::string text = ReadFileText(inputPath);
+  if (format == Format::kAuto) format = DetectFormat(inputPath, text);
+  switch (format) {
+    case Format::kOpb:
+    case Format::kWcnf:
+      if (pbMode != kPBIfPresent)
+        Usage(inputPath + " reads as " + (format == Format::kOpb ? "OPB" : "WCNF") +
+              ": --pb and --no-pb are for CNF input");
+      return format == Format::kOpb ? CheckOpb(inputPath, text, outputPath) : CheckWcnf(inputPath, text, outputPath);
+    default:  // CNF, with its PB file as pbMode says
+      return CheckPair(inputPath, std::move(text), outputPath, pbMode);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   PBMode pbMode = kPBIfPresent;
+  Format format = Format::kAuto;
+  std::string formatName;
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -169,7 +421,18 @@ int main(int argc, char** argv) {
       pbMode = kPBRequired;
     else if (arg == "--no-pb")
       pbMode = kPBSkipped;
-    else if (arg == "-h" || arg == "--help") {
+    else if (arg == "--format" || arg.compare(0, 9, "--format=") == 0) {
+      if (arg == "--format" && k + 1 == argc) Usage("--format needs a value: cnf, pair, opb or wcnf");
+      formatName = arg == "--format" ? argv[++k] : arg.substr(9);
+      if (formatName == "cnf" || formatName == "pair")
+        format = Format::kCnf;
+      else if (formatName == "opb")
+        format = Format::kOpb;
+      else if (formatName == "wcnf")
+        format = Format::kWcnf;
+      else
+        Usage("unknown format " + formatName + " (cnf, pair, opb or wcnf)");
+    } else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       return kExitOk;
     } else if (arg.size() > 1 && arg[0] == '-')
@@ -178,8 +441,15 @@ int main(int argc, char** argv) {
       files.push_back(arg);
   }
   if (files.size() != 2) Usage(files.size() < 2 ? "two file names are needed" : "too many file names");
+  // "--format cnf" leaves the PB file aside, "--format pair" requires it.
+  if ((formatName == "cnf" && pbMode == kPBRequired) || (formatName == "pair" && pbMode == kPBSkipped))
+    Usage("--format " + formatName + " contradicts " + (pbMode == kPBRequired ? "--pb" : "--no-pb"));
+  if (formatName == "cnf") pbMode = kPBSkipped;
+  if (formatName == "pair") pbMode = kPBRequired;
+  if (format != Format::kAuto && format != Format::kCnf && pbMode != kPBIfPresent)
+    Usage("--pb and --no-pb are for CNF input");
   try {
-    return Check(files[0], files[1], pbMode);
+    return Check(files[0], files[1], pbMode, format);
   } catch (const InputError& e) {
     std::cout.flush();
     std::cerr << "Error: " << e.file << ":" << e.line << ": " << e.problem << "\n";

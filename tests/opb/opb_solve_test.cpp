@@ -94,6 +94,15 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
       EXPECT_TRUE(Satisfies(inst.constraints, mask));
       EXPECT_EQ(TermSum(inst.objective, mask), optimum);
     }
+    // draxen-check reads the OPB file and the answer with readers of its
+    // own: the assignment holds and its objective value is the claimed one.
+    draxen_test::WriteFile(dir.Path("answer.txt"), r.out);
+    const RunResult check = RunProgram(DRAXEN_CHECK_BINARY, {opb, dir.Path("answer.txt")});
+    EXPECT_EQ(check.status, truth.Satisfiable() ? 0 : 3) << check.out << check.err;
+    if (truth.Satisfiable() && inst.hasObjective) {
+      EXPECT_TRUE(Contains(check.out, "\nObjective value: " + std::to_string(optimum) + "\n")) << check.out;
+      EXPECT_TRUE(Contains(check.out, "\nClaim o " + std::to_string(optimum) + " matches")) << check.out;
+    }
 
     // The other side: draxen on the converted pair, its normalised optimum
     // mapped back through the recorded scale and offset.

@@ -1,10 +1,13 @@
 // The readers of draxen-check: DIMACS CNF and PB files read from their raw
 // text by code of their own, and the evaluation of an assignment against
-// them.  Standard library only: the checker shares no code with the solver,
-// so that it checks the solver.  Also used by the fuzz target of whole runs
-// (tests/fuzz/fuzz_run.cpp) to judge the answers it gets.
+// them (OPB files: CheckOpb.h, WCNF files: CheckWcnf.h, competition answers:
+// CheckAnswer.h, all built on this one).  Standard library only: the checker
+// shares no code with the solver, so that it checks the solver.  Also used
+// by the fuzz target of whole runs (tests/fuzz/fuzz_run.cpp) to judge the
+// answers it gets.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace draxen_check {
@@ -27,14 +31,33 @@ struct InputError {
   throw InputError{file, line, problem};
 }
 
-// Reads a file line by line, counting lines; a trailing carriage return is dropped.
+// The whole text of a file. Every file that the checker reads comes through
+// here, and every reader works on the text afterwards: the one place where a
+// decompressing reader takes over.
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) BadInput(path, 0, "cannot open the file");
+  std::string text;  // a directory opens, reads nothing, and stays an empty text
+  std::vector<char> buffer(1 << 16);
+  do {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  } while (in);
+  return text;
+}
+
+// Reads a text line by line, counting lines; a trailing carriage return is
+// dropped. A last line without a newline counts, an empty text has no line.
 class LineSource {
  public:
-  explicit LineSource(const std::string& path) : path_(path), in_(path, std::ios::binary) {
-    if (!in_) BadInput(path, 0, "cannot open the file");
-  }
+  explicit LineSource(const std::string& path) : path_(path), text_(ReadFileText(path)) {}
+  LineSource(const std::string& path, std::string text) : path_(path), text_(std::move(text)) {}
   bool Next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = text_.find('\n', pos_);
+    const std::size_t stop = end == std::string::npos ? text_.size() : end;
+    line.assign(text_, pos_, stop - pos_);
+    pos_ = end == std::string::npos ? text_.size() : end + 1;
     ++number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -44,7 +67,8 @@ class LineSource {
 
  private:
   std::string path_;
-  std::ifstream in_;
+  std::string text_;
+  std::size_t pos_ = 0;
   long number_ = 0;
 };
 
@@ -99,8 +123,8 @@ struct Cnf {
 // several lines), a line "%" ends the input. A 0 with no open clause is the
 // empty clause, which every assignment falsifies. A 0 is a run of '0'
 // characters and nothing else ("02", "0x7" and "-0" are refused).
-inline Cnf ReadCnf(const std::string& path) {
-  LineSource in(path);
+inline Cnf ReadCnfText(const std::string& path, std::string content) {
+  LineSource in(path, std::move(content));
   Cnf cnf;
   bool sawProblemLine = false;
   bool inClause = false;
@@ -155,6 +179,8 @@ inline Cnf ReadCnf(const std::string& path) {
   if (inClause) BadInput(path, cnf.clauses.back().line, "the file ends inside a clause (no closing 0)");
   return cnf;
 }
+
+inline Cnf ReadCnf(const std::string& path) { return ReadCnfText(path, ReadFileText(path)); }
 
 // ---------------------------------------------------------------- PB file
 
@@ -374,6 +400,52 @@ inline long long TrueSum(const std::vector<Term>& terms, const Values& value) {
 // The block as written: its raw sum against its goal.
 inline bool BlockHolds(const PBBlock& block, long long sum) {
   return block.type == "GE" ? sum >= block.goal : block.type == "SE" ? sum <= block.goal : sum == block.goal;
+}
+
+// A sum of terms under a partial assignment (value 0: the variable has no
+// value): its least and greatest value over every completion. Terms of one
+// unassigned variable move together (x1 and ~x1 in one sum cancel), so the
+// range is exact, not a bound. Under a complete assignment lo == hi == the
+// sum of the coefficients of the true terms.
+struct SumRange {
+  long long lo = 0, hi = 0;
+  int unassigned = 0;  // unassigned variables with a term in the sum
+};
+
+inline SumRange TermRange(const std::vector<Term>& terms, const Values& value) {
+  SumRange range;
+  std::map<int, std::pair<long long, long long>> open;  // var -> sum when true, sum when false
+  for (const Term& t : terms) {
+    const int var = std::abs(t.lit);
+    if (value[static_cast<std::size_t>(var)] != 0) {
+      if (LiteralTrue(t.lit, value)) range.lo += t.coef;
+      continue;
+    }
+    std::pair<long long, long long>& sums = open[var];
+    (t.lit > 0 ? sums.first : sums.second) += t.coef;
+  }
+  range.hi = range.lo;
+  for (const auto& entry : open) {
+    range.lo += std::min(entry.second.first, entry.second.second);
+    range.hi += std::max(entry.second.first, entry.second.second);
+  }
+  range.unassigned = static_cast<int>(open.size());
+  return range;
+}
+
+// The sum's value for a message: one number, or its range over the
+// completions of the unassigned variables.
+inline std::string RangeText(const SumRange& range) {
+  if (range.lo == range.hi) return std::to_string(range.lo);
+  return "between " + std::to_string(range.lo) + " and " + std::to_string(range.hi) + " (" +
+         std::to_string(range.unassigned) + " of its variables have no value)";
+}
+
+// A relation that holds for every completion: ">=", "<=" or "=".
+inline bool RangeHolds(const std::string& relation, const SumRange& range, long long bound) {
+  if (relation == ">=") return range.lo >= bound;
+  if (relation == "<=") return range.hi <= bound;
+  return range.lo == bound && range.hi == bound;
 }
 
 // ---------------------------------------------------------------- solver output
