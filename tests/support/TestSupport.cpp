@@ -29,7 +29,8 @@
 
 namespace draxen_test {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds,
+                     const std::string& stdinPath) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -41,8 +42,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
+    int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+    if (in >= 0) dup2(in, 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -13,8 +13,10 @@ struct RunResult {
   std::string err;  // standard error
 };
 
-// Runs program with args (no shell), with a wall-clock limit in seconds.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 120);
+// Runs program with args (no shell), with a wall-clock limit in seconds; its
+// standard input is the file stdinPath, or /dev/null when that is empty.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 120,
+                     const std::string& stdinPath = "");
 // Runs the draxen binary.
 RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 120);
 

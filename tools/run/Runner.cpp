@@ -239,7 +239,7 @@ class ProgressPrinter {
   void Print(double elapsed) const {
     std::string line = "c progress " + Fixed(elapsed, 1) + " s:";
     if (last_.kind.empty()) {
-      line += " reading the input";
+      line += " no counters yet";
     } else {
       line += " " + last_.Get("conflicts") + " conflicts, " + last_.Get("decisions") + " decisions, " +
               last_.Get("learned") + " learned clauses";
