@@ -272,7 +272,8 @@ int Main(int argc, char** argv) {
   if (format == Format::kPair && o.file == "-")
     Fail("the CNF + .pb pair is read from files, not from standard input: give the CNF file's name");
   if ((!o.proof.empty() || !o.binaryProof.empty()) && format != Format::kCnf)
-    Fail(std::string("--proof needs a CNF input: proofs cover CNF-only runs, and this input is ") + FormatName(format));
+    Fail(Display(o.file) + ": --proof needs a CNF input: proofs cover CNF-only runs, and this input is " +
+         FormatName(format));
 
   TempDir dir("draxen-run-");
   const std::string cnfPath = dir.path() + "/instance.cnf";
