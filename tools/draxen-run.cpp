@@ -282,6 +282,7 @@ int Main(int argc, char** argv) {
   settings.cnfPath = cnfPath;
   settings.errPath = dir.path() + "/solver.err";
   settings.frontEnd = true;
+  settings.displayName = Display(o.file);
   settings.wallLimit = o.wallLimit;
   settings.progressEvery = o.progressEvery;
 

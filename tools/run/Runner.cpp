@@ -438,10 +438,18 @@ int RunAndAnswer(const Judge& judge, const RunSettings& settings) {
   const ChildRun run = RunSolver(settings, judge, reader);
   const std::string errText = ReadText(settings.errPath);
 
+  // The solver's messages name the file it read; the user knows it by the
+  // name they gave.
+  auto shown = [&](std::string text) {
+    if (settings.displayName.empty()) return text;
+    for (std::size_t at; (at = text.find(settings.cnfPath)) != std::string::npos;)
+      text.replace(at, settings.cnfPath.size(), settings.displayName);
+    return text;
+  };
   auto failure = [&](const std::string& what) {
     std::cout.flush();
-    if (!errText.empty()) std::cerr << errText << (errText.back() == '\n' ? "" : "\n");
-    std::cerr << "Error: " << what << "\n";
+    if (!errText.empty()) std::cerr << shown(errText) << (errText.back() == '\n' ? "" : "\n");
+    std::cerr << "Error: " << shown(what) << "\n";
     return kExitError;
   };
   if (!reader.error().empty()) return failure(reader.error());

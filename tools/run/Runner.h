@@ -57,6 +57,7 @@ struct RunSettings {
   std::vector<std::string> args;  // its arguments (the runner adds --report-fd when frontEnd)
   std::string cnfPath;            // the file given with -f (for the one-line report of -E)
   std::string errPath;            // the solver's standard error goes here
+  std::string displayName;        // when set, it replaces cnfPath in relayed messages
   // draxen-run: exact counters and progress through --report-fd, a clean
   // stop by SIGTERM, "c" lines for the statistics.  Off for draxen-opb
   // solve, whose solver gets exactly the arguments above.
