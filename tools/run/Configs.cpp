@@ -6,9 +6,22 @@ namespace {
 
 const std::vector<Config>& Configs() {
   static const std::vector<Config> configs = {
+      {"restarts-wb",
+       {"-D", "1", "-S", "200", "-w", "-B", "50", "-e", "1"},
+       "VSIDS, restarts after 200 backtracks, weighted conflict clauses, a random backtrack every 50"},
+      {"restarts-b",
+       {"-D", "1", "-S", "200", "-B", "50", "-e", "1"},
+       "VSIDS, restarts after 200 backtracks, a random backtrack every 50"},
+      {"short-learn",
+       {"-D", "1", "-S", "200", "-G", "40", "-e", "1"},
+       "VSIDS, restarts after 200 backtracks, learned clauses above 40 literals dropped"},
+      {"vsids", {"-D", "1", "-e", "1"}, "VSIDS decisions, no restarts"},
+      {"vsids-w", {"-D", "1", "-w", "-e", "1"}, "VSIDS decisions, weighted conflict clauses"},
+      {"restarts", {"-D", "1", "-S", "500", "-e", "1"}, "VSIDS, restarts after 500 backtracks"},
+      {"binary",
+       {"-D", "1", "-S", "200", "-H", "-e", "1"},
+       "VSIDS, restarts after 200 backtracks, binary search on the objective"},
       {"fixed", {}, "draxen's own defaults: fixed variable order, no restarts"},
-      {"vsids", {"-D", "1"}, "VSIDS decisions"},
-      {"vsids-restarts", {"-D", "1", "-S", "1000", "-e", "1"}, "VSIDS decisions, restarts after 1000 backtracks"},
   };
   return configs;
 }
@@ -28,11 +41,11 @@ const char* KindName(ProblemKind kind) {
 const char* DefaultName(ProblemKind kind) {
   switch (kind) {
     case ProblemKind::kCnf:
-      return "vsids";
+      return "restarts-wb";
     case ProblemKind::kPB:
       return "vsids";
     case ProblemKind::kOpt:
-      return "vsids";
+      return "vsids-w";
   }
   return "fixed";
 }

@@ -1,6 +1,7 @@
 // The named configurations of draxen-run: lists of plain draxen options, and
 // the default for each kind of problem, chosen by measurement over the
-// benchmark set (bench/RESULTS.md, "Front-end configurations").
+// benchmark set (bench/RESULTS.md: most instances solved within 10 s, then
+// the lowest PAR-2; every candidate with random choices uses a fixed seed).
 #pragma once
 
 #include <ostream>
