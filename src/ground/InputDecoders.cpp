@@ -299,6 +299,10 @@ class ZstdDecoder final : public Decoder {
       Consumed(in.pos);
       if (ZSTD_isError(result)) {
         if (ZSTD_getErrorCode(result) == ZSTD_error_memory_allocation) return OutOfMemory();
+        // Frames made with a window above 128 MiB (zstd --long=28 and up),
+        // which zstd itself decodes only when told to allow the memory.
+        if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge)
+          return Fail("the zstd data needs a window larger than 128 MiB");
         if (frameDone_) return Trailing();
         return Corrupt(ZSTD_getErrorName(result));
       }
