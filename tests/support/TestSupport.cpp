@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "decision/Decision.h"
@@ -152,6 +154,44 @@ std::string MakeTempDir() {
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+struct MaskRule {
+  std::regex pattern;
+  std::string replacement;
+};
+
+// "expression<tab>replacement" lines, in order.
+std::vector<MaskRule> LoadTimeMasks() {
+  const std::string path = std::string(DRAXEN_SOURCE_DIR) + "/tools/time-masks.txt";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<MaskRule> rules;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) throw std::runtime_error(path + ": a rule without a tab: " + line);
+    rules.push_back(
+        {std::regex(line.substr(0, tab), std::regex::ECMAScript | std::regex::multiline), line.substr(tab + 1)});
+  }
+  return rules;
+}
+
+}  // namespace
+
+std::string MaskCpuTimes(std::string out) {
+  static const std::vector<MaskRule> kRules = LoadTimeMasks();
+  for (const MaskRule& rule : kRules) out = std::regex_replace(out, rule.pattern, rule.replacement);
+  return out;
 }
 
 void ResetForTest() { ResetAllGlobals(); }
