@@ -286,8 +286,7 @@ int Main(int argc, char** argv) {
   settings.wallLimit = o.wallLimit;
   settings.progressEvery = o.progressEvery;
 
-  std::cout << "c draxen-run: " << Display(o.file) << ": " << FormatName(format)
-            << (input.compression.empty() ? "" : " (" + input.compression + ")") << "\n";
+  std::cout << "c draxen-run: " << Display(o.file) << ": " << FormatName(format) << "\n";
 
   // Each format gives the pair of files the solver reads, the kind of run
   // and the judge of its answers.

@@ -406,6 +406,23 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
       EXPECT_NE(r.out.find(row.expect), std::string::npos) << r.out;
     }
   }
+  // A truncated compressed file, from a file and from standard input: an
+  // error naming it, never a misread.
+  for (const Compressor& c : kCompressors) {
+    if (*c.tool == '\0') continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(std::string("cut-") + c.name);
+    WriteCompressed(path, "p cnf 3 2\n1 2 0\n-1 3 0\n" + std::string(4000, 'c') + "\n", c);
+    const std::string whole = ReadFileText(path);
+    WriteFile(path, whole.substr(0, whole.size() / 2));
+    for (bool fromStdin : {false, true}) {
+      const RunResult r = fromStdin ? RunProgram(kRun, {"-"}, 60, path) : RunProgram(kRun, {path}, 60);
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find(std::string("the ") + c.name + " data is truncated"), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.out.find("\ns "), std::string::npos) << r.out;
+    }
+  }
   // Usage errors: the pair from standard input, a draxen option that
   // draxen-run sets itself, an option after the file.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "pair", "-"},

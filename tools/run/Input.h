@@ -8,7 +8,6 @@ namespace draxen_run {
 
 struct InputText {
   std::string text;
-  std::string compression;  // "gzip", "bzip2", "xz", "zstd", or empty when plain
 };
 
 // Reads path ("-": standard input). False with a one-line message naming
