@@ -20,14 +20,15 @@ def sh(cmd, **kw):
     return subprocess.run(cmd, check=True, **kw)
 
 
-def build_draxen(out, src=ROOT, jobs=None, quiet=False):
+def build_draxen(out, src=ROOT, jobs=None, quiet=False, targets=('draxen',)):
     """Configures an optimised build of the source tree src in the folder out
-    (tests off) and builds the draxen binary; returns its path.  Plain
+    (tests off) and builds the draxen binary (and the other targets named);
+    returns the path of draxen.  Plain
     configure arguments, no preset, so that the snapshot of an older commit
     builds the same way as the working tree."""
     sh(['cmake', '-S', src, '-B', out, '-G', 'Ninja',
         '-DCMAKE_BUILD_TYPE=Release', '-DDRAXEN_TESTS=OFF'], stdout=subprocess.DEVNULL)
-    sh(['cmake', '--build', out, '--target', 'draxen'] + (['--parallel', str(jobs)] if jobs else []),
+    sh(['cmake', '--build', out, '--target'] + list(targets) + (['--parallel', str(jobs)] if jobs else []),
        stdout=subprocess.DEVNULL if quiet else None)
     return os.path.join(out, 'draxen')
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies that a fresh machine lacks:
-# a C++17 compiler, CMake, Ninja, GoogleTest and Python 3 (test helpers).
+# a C++17 compiler, CMake, Ninja, pkg-config, GoogleTest, Python 3 (test
+# helpers), and the decompression libraries of the input reader (zlib, libbz2,
+# liblzma, libzstd) with the command-line tools the tests compress with.
 #   tools/setup-deps.sh [fuzz] [bench]
 # fuzz adds clang (libFuzzer), bench adds Google Benchmark.
 set -euo pipefail
@@ -9,6 +11,15 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
+command -v pkg-config >/dev/null 2>&1 || missing+=(pkg-config)
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -f /usr/include/bzlib.h ] || missing+=(libbz2-dev)
+[ -f /usr/include/lzma.h ] || missing+=(liblzma-dev)
+[ -f /usr/include/zstd.h ] || missing+=(libzstd-dev)
+command -v gzip >/dev/null 2>&1 || missing+=(gzip)
+command -v bzip2 >/dev/null 2>&1 || missing+=(bzip2)
+command -v xz >/dev/null 2>&1 || missing+=(xz-utils)
+command -v zstd >/dev/null 2>&1 || missing+=(zstd)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
 for extra in "$@"; do

@@ -31,7 +31,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
   const OpenedInput input = OpenInput(name);
   if (!input) PiOpenFailed(name);
-  LineReader reader(*input.source);
+  LineReader reader(*input.source, name);
   std::string_view line;
   PatternValues values;
   while (reader.Next(line)) {

@@ -69,6 +69,34 @@ void PrintStatistics(std::ostream& out) {
   }
 }
 
+std::string CountersRecord(const char* kind) {
+  const Decision& dec = Dec();
+  const Deduction& ded = Ded();
+  const Diagnose& dia = Dia();
+  std::string r = kind;
+  auto add = [&r](const char* key, long long value) {
+    r += ' ';
+    r += key;
+    r += '=';
+    r += std::to_string(value);
+  };
+  add("decisions", dec.decisionCount);
+  add("conflicts", dia.backtracks);
+  add("implications", ded.implications);
+  add("ncr_backtracks", dia.ncrBacktracks);
+  add("learned", dia.learnedCount);
+  add("learned_literals", static_cast<long long>(dia.totalLearnedLits));
+  add("deleted", dia.deletedClauses);
+  add("restarts", RestartCount);
+  add("lookups", ded.lookups);
+  if (UsePB && ThePBConst != nullptr) {
+    add("pb_implications", ThePBConst->numPBImpl);
+    add("pb_conflicts", ThePBConst->numPBConflicts);
+  }
+  if (IncrementalPB) add("best", BestObjective);
+  return r;
+}
+
 void PrintAssignment() {
   std::string out = "Variable Assignments Satisfying CNF Formula: \n";
   for (int v = 1; v <= NumVars; ++v) {

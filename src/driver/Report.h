@@ -13,3 +13,7 @@ void PrintAssignment();
 // deduction, the conflict analysis, the restarts and (unless -c) the PB
 // constraints, one labelled line each.
 void PrintStatistics(std::ostream& out);
+// The counters as one record line for a front end ("progress" during the
+// search, "stats" at its end): "<kind> key=value ...", every value an exact
+// integer.
+std::string CountersRecord(const char* kind);

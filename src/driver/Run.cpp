@@ -10,6 +10,7 @@
 #include "diagnose/Diagnose.h"
 #include "driver/Globals.h"
 #include "driver/Report.h"
+#include "ground/Control.h"
 #include "ground/Fatal.h"
 #include "ground/InputSource.h"
 #include "ground/Objects.h"
@@ -27,6 +28,10 @@ int RunDraxen(int argc, char** argv) {
             << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
+  if (ReportFd >= 0) {
+    InstallStopHandlers();
+    Heartbeat = [] { WriteRecord(CountersRecord("progress")); };
+  }
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
@@ -59,5 +64,6 @@ int RunDraxen(int argc, char** argv) {
   const SearchResult result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
+  WriteRecord(CountersRecord("stats"));
   return 1;
 }

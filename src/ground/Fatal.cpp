@@ -64,6 +64,8 @@ void InputError(const std::string& file, long line, const std::string& problem) 
   Say(text + ": " + problem);
 }
 
+void InputUndecodable(const std::string& file, const std::string& problem) { InputError(file, 0, problem); }
+
 void PBTypeUnknown(const std::string& file, long line, const std::string& type) {
   InputError(file, line, "Not Defined PBType.. " + type + " .. exit!");
 }

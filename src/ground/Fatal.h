@@ -37,6 +37,9 @@ constexpr int kExitCannotOpen = 2;
 // "Error: <file>:<line>: <problem>" on standard output, then status 1.
 // line 0 leaves the line number out.
 [[noreturn]] void InputError(const std::string& file, long line, const std::string& problem);
+// Compressed input that cannot be decoded (truncated, corrupt, a read error):
+// "Error: <file>: <problem>" on standard output, then status 1.
+[[noreturn]] void InputUndecodable(const std::string& file, const std::string& problem);
 // A "# PBType" line naming no known type (type is the word read).
 [[noreturn]] void PBTypeUnknown(const std::string& file, long line, const std::string& type);
 // "Error - NO defined PB Objective function.. die": -I without "# PBObj".

@@ -2,24 +2,38 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "ground/InputDecoders.h"
+
 namespace {
 
-// A file read with large reads: the line reader asks for a megabyte at a
-// time, which stdio hands straight to the system.  The file is closed with
-// the source, also when a fatal error unwinds (fuzzing builds) past it.
-class FileSource final : public InputSource {
+// A file read as it is: the first bytes, read to tell the compression, come
+// first, then every read goes straight to the file.
+class PlainSource final : public InputSource {
  public:
-  explicit FileSource(FILE* file) : file_(file) {}
-  ~FileSource() override { std::fclose(file_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  std::size_t Read(char* buffer, std::size_t size) override { return std::fread(buffer, 1, size, file_); }
+  PlainSource(std::unique_ptr<RawFile> file, const unsigned char* head, std::size_t size)
+      : file_(std::move(file)), headSize_(size) {
+    std::memcpy(head_, head, size);
+  }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = 0;
+    if (headPos_ < headSize_) {
+      n = std::min(size, headSize_ - headPos_);
+      std::memcpy(buffer, head_ + headPos_, n);
+      headPos_ += n;
+      if (n == size) return n;
+    }
+    return n + file_->Read(buffer + n, size - n);
+  }
 
  private:
-  FILE* file_;
+  std::unique_ptr<RawFile> file_;
+  unsigned char head_[kMagicSize];
+  std::size_t headSize_;
+  std::size_t headPos_ = 0;
 };
 
 class TextSource final : public InputSource {
@@ -37,6 +51,16 @@ class TextSource final : public InputSource {
   std::size_t pos_ = 0;
 };
 
+// The first bytes tell plain from compressed.  A file that cannot be read
+// (a directory) gives none and reads as an empty plain input.
+std::unique_ptr<InputSource> Open(std::unique_ptr<RawFile> file) {
+  unsigned char head[kMagicSize];
+  const std::size_t size = file->Read(head, sizeof head);
+  const Compression compression = DetectCompression(head, size);
+  if (compression == Compression::None) return std::make_unique<PlainSource>(std::move(file), head, size);
+  return MakeDecoder(compression, std::move(file), head, size);
+}
+
 }  // namespace
 
 OpenedInput OpenInput(const std::string& path) {
@@ -47,8 +71,41 @@ OpenedInput OpenInput(const std::string& path) {
     opened.error = errno;
     return opened;
   }
-  opened.source = std::make_unique<FileSource>(file);
+  opened.source = Open(std::make_unique<RawFile>(file, true));
   return opened;
 }
 
+std::unique_ptr<InputSource> OpenStandardInput() { return Open(std::make_unique<RawFile>(stdin, false)); }
+
 std::unique_ptr<InputSource> TextInput(std::string text) { return std::make_unique<TextSource>(std::move(text)); }
+
+bool ReadWholeInput(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  error.clear();
+  std::unique_ptr<InputSource> source;
+  std::string name = path;
+  if (path == "-") {
+    source = OpenStandardInput();
+    name = "standard input";
+  } else {
+    OpenedInput opened = OpenInput(path);
+    if (!opened) {
+      error = path + ": cannot open (" + std::strerror(opened.error != 0 ? opened.error : EIO) + ")";
+      return false;
+    }
+    source = std::move(opened.source);
+  }
+  const std::size_t kChunk = 1 << 20;
+  for (;;) {
+    const std::size_t at = text.size();
+    text.resize(at + kChunk);
+    const std::size_t n = source->Read(&text[at], kChunk);
+    text.resize(at + n);
+    if (n == 0) break;
+  }
+  if (!source->Failure().empty()) {
+    error = name + ": " + source->Failure();
+    return false;
+  }
+  return true;
+}

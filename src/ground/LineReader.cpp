@@ -1,14 +1,19 @@
 #include "ground/LineReader.h"
 
 #include <cstring>
+#include <utility>
 
-LineReader::LineReader(InputSource& in) : in_(in), buffer_(new char[kBufferSize]) {}
+#include "ground/Fatal.h"
+
+LineReader::LineReader(InputSource& in, std::string name)
+    : in_(in), name_(std::move(name)), buffer_(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
   end_ = in_.Read(buffer_.get(), kBufferSize);
   pos_ = 0;
   if (end_ == 0) {
+    if (!in_.Failure().empty()) InputUndecodable(name_, in_.Failure());
     eof_ = true;
     return false;
   }

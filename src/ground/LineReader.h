@@ -10,9 +10,12 @@
 
 class LineReader {
  public:
-  explicit LineReader(InputSource& in);
+  // name: the input's name in the message when its data cannot be decoded.
+  LineReader(InputSource& in, std::string name);
   // The next line without its newline; false at end of input.  The view stays
-  // valid until the next call.
+  // valid until the next call.  Input whose decoding fails (InputSource::
+  // Failure) never ends like this: the run ends with one line naming the
+  // input and the problem (ground/Fatal.h, InputUndecodable).
   bool Next(std::string_view& line);
   long LineNumber() const { return lineNumber_; }
 
@@ -20,6 +23,7 @@ class LineReader {
   bool Fill();
 
   InputSource& in_;
+  std::string name_;
   static constexpr std::size_t kBufferSize = 1 << 20;
   std::unique_ptr<char[]> buffer_;  // uninitialised: only what Read fills is read
   std::size_t pos_ = 0;

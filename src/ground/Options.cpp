@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "ground/Control.h"
 #include "ground/Fatal.h"
 
 // The settings.  Their defaults are written once, in the table below, and set
@@ -205,6 +206,7 @@ double ToDouble(const char* text, const OptionSpec& spec) {
 const char* UsageText() { return kUsage; }
 
 void ResetOptions() {
+  ResetControl();
   for (const OptionSpec& spec : kOptions)
     std::visit(
         [](const auto& slot) {
@@ -225,6 +227,19 @@ int ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
+    if (arg[1] == '-') {
+      // The one long option, for front ends: --report-fd N (ground/Control.h).
+      // It is not echoed and not in the usage text; any other "--" argument
+      // is a usage error as before.
+      if (std::string(arg) != "--report-fd" || i + 1 >= argc) UsageExit();
+      char* end = nullptr;
+      errno = 0;
+      const long fd = std::strtol(argv[i + 1], &end, 10);
+      if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || fd < 0 || fd > INT_MAX) UsageExit();
+      ReportFd = static_cast<int>(fd);
+      ++i;
+      continue;
+    }
     const OptionSpec* spec = Find(arg[1]);
     if (spec == nullptr || spec->kind == Kind::Help) UsageExit();
     if (arg[2] != '\0') WarnLongOption(arg, *spec);

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "ground/Control.h"
+
 int Timer::ReadMs() {
   getrusage(RUSAGE_SELF, &usage);
   // 32-bit millisecond arithmetic, each division truncating.  Computed in
@@ -30,5 +32,13 @@ bool Timer::LapExceeds(double limit) {
   const long long wallUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
   if (lastReadWallUs >= 0 && wallUs - lastReadWallUs < 1000) return false;
   lastReadWallUs = wallUs;
+  if (Heartbeat != nullptr) {
+    if (lastBeatWallUs < 0) lastBeatWallUs = wallUs;
+    if (wallUs - lastBeatWallUs >= 1000000) {
+      lastBeatWallUs = wallUs;
+      Heartbeat();
+    }
+  }
+  if (StopRequested) return true;  // a front end asked to end the run: a time-out
   return Elapsed(Mode::Lap) > limit;
 }

@@ -15,7 +15,9 @@ class Timer {
   // (microseconds), so it is read only once the wall clock (a cheap read)
   // has moved on by a millisecond since the last reading.  A single thread's
   // CPU time grows no faster than the wall clock, so the limit is noticed at
-  // most a millisecond later than with a reading every time.
+  // most a millisecond later than with a reading every time.  In a run
+  // driven by a front end (ground/Control.h) it also calls the heartbeat
+  // once a second and reports a requested stop as an exceeded limit.
   bool LapExceeds(double limit);
 
   struct rusage usage;            // last getrusage reading
@@ -24,6 +26,7 @@ class Timer {
   double elapsed = 0.0;           // seconds between the last start and the last lap
   long long lastReadWallUs = -1;  // wall clock (microseconds) of LapExceeds'
                                   // last CPU reading; -1 = none since the start
+  long long lastBeatWallUs = -1;  // wall clock of the last heartbeat; -1 = none yet
 
  private:
   int ReadMs();

@@ -15,6 +15,7 @@
 #include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "ground/Control.h"
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
@@ -251,7 +252,9 @@ SearchResult Solve(double& searchTime, void (*printAssignment)()) {
       TheTimer->Elapsed(Timer::Mode::Start);
       result = SearchLoop();
       searchTime += TheTimer->Elapsed(Timer::Mode::Lap);
-      if (searchTime > static_cast<double>(TimeLimit)) return SearchResult::TimeOut;
+      // A stop asked for by a front end ends the search like its time limit,
+      // never as a failed goal.
+      if (searchTime > static_cast<double>(TimeLimit) || StopRequested) return SearchResult::TimeOut;
     }
     if (!optimizing) return result;
     const NextStep next = result == SearchResult::Sat ? loop->AfterSolution() : loop->AfterFailure();

@@ -98,7 +98,7 @@ void PBConst::readPBFile(const char* fileName) {
   pbFileName = file;
   varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
   varPosUsed.clear();
-  LineReader reader(*input.source);
+  LineReader reader(*input.source, file);
   std::string_view line;
   PatternValues values;
   auto checked = [&](PatternResult r) {

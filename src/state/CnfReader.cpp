@@ -73,7 +73,7 @@ bool IsZero(std::string_view token) { return !token.empty() && token.find_first_
 }  // namespace
 
 int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
-  LineReader reader(in);
+  LineReader reader(in, name);
   std::string_view line;
   bool sawProblemLine = false;
   bool inClause = false;

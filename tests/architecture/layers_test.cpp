@@ -117,4 +117,20 @@ TEST(Layers, NoFolderOfSrcIncludesOneAboveIt) {
   EXPECT_TRUE(faults.empty()) << "includes against the order of floors:\n" << report;
 }
 
+// The input library (draxen_input) is linked by programs that share nothing
+// else with the solver: its files include only each other.
+TEST(Layers, TheInputLibraryIncludesNothingOfTheSolver) {
+  const std::vector<std::string> files = {"InputSource.h", "InputSource.cpp", "InputDecoders.h", "InputDecoders.cpp"};
+  for (const std::string& name : files) {
+    std::ifstream in(fs::path(DRAXEN_SOURCE_DIR) / "src" / "ground" / name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string target = IncludeTarget(line);
+      if (target.empty()) continue;
+      EXPECT_TRUE(target == "ground/InputSource.h" || target == "ground/InputDecoders.h") << name << ": " << line;
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The PB reader and the preparation of the constraint store on arbitrary
-// bytes, over a formula of 12 variables.
+// bytes, over a formula of 12 variables.  The bytes are read from a file: the
+// seeds in each compressed form lead the target into the decoders too.
 #include <cstdint>
 #include <string>
 

@@ -1,4 +1,5 @@
-// The .pi reader on arbitrary bytes.
+// The .pi reader on arbitrary bytes, read from a file: the seeds in each
+// compressed form lead it into the decoders too.
 #include <cstdint>
 #include <string>
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,35 +44,11 @@ std::vector<Case> LoadCases() {
   return cases;
 }
 
-struct MaskRule {
-  std::regex pattern;
-  std::string replacement;
-};
-
-// The time masks of tools/time-masks.txt, which tools/same-output.py and
-// bench/icount apply too: "expression<tab>replacement" lines, in order.
-std::vector<MaskRule> LoadTimeMasks() {
-  const std::string path = std::string(DRAXEN_SOURCE_DIR) + "/tools/time-masks.txt";
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<MaskRule> rules;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) throw std::runtime_error(path + ": a rule without a tab: " + line);
-    rules.push_back(
-        {std::regex(line.substr(0, tab), std::regex::ECMAScript | std::regex::multiline), line.substr(tab + 1)});
-  }
-  return rules;
-}
-
 // CPU times and path prefixes vary from run to run and machine to machine.
 std::string Mask(std::string out) {
   out = Replace(out, kInputs, "{inputs}");
   out = Replace(out, DRAXEN_SOURCE_DIR, "{src}");
-  static const std::vector<MaskRule> kRules = LoadTimeMasks();
-  for (const MaskRule& rule : kRules) out = std::regex_replace(out, rule.pattern, rule.replacement);
-  return out;
+  return MaskCpuTimes(out);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "decision/Decision.h"
@@ -29,7 +31,8 @@
 
 namespace draxen_test {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds,
+                     const std::string& stdinPath) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -41,8 +44,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
+    int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+    if (in >= 0) dup2(in, 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -151,6 +154,44 @@ std::string MakeTempDir() {
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+struct MaskRule {
+  std::regex pattern;
+  std::string replacement;
+};
+
+// "expression<tab>replacement" lines, in order.
+std::vector<MaskRule> LoadTimeMasks() {
+  const std::string path = std::string(DRAXEN_SOURCE_DIR) + "/tools/time-masks.txt";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<MaskRule> rules;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) throw std::runtime_error(path + ": a rule without a tab: " + line);
+    rules.push_back(
+        {std::regex(line.substr(0, tab), std::regex::ECMAScript | std::regex::multiline), line.substr(tab + 1)});
+  }
+  return rules;
+}
+
+}  // namespace
+
+std::string MaskCpuTimes(std::string out) {
+  static const std::vector<MaskRule> kRules = LoadTimeMasks();
+  for (const MaskRule& rule : kRules) out = std::regex_replace(out, rule.pattern, rule.replacement);
+  return out;
 }
 
 void ResetForTest() { ResetAllGlobals(); }

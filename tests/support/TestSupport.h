@@ -13,8 +13,10 @@ struct RunResult {
   std::string err;  // standard error
 };
 
-// Runs program with args (no shell), with a wall-clock limit in seconds.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 120);
+// Runs program with args (no shell), with a wall-clock limit in seconds; its
+// standard input is the file stdinPath, or /dev/null when that is empty.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 120,
+                     const std::string& stdinPath = "");
 // Runs the draxen binary.
 RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 120);
 
@@ -25,6 +27,12 @@ RunResult RunDraxen(const std::vector<std::string>& args, int timeoutSeconds = 1
 std::string MakeTempDir();
 // Writes text to path (overwriting).
 void WriteFile(const std::string& path, const std::string& text);
+// The bytes of the file at path ("" when it cannot be read).
+std::string ReadFileBytes(const std::string& path);
+
+// out with its CPU times masked by the rules of tools/time-masks.txt, which
+// tools/same-output.py and bench/icount apply too.
+std::string MaskCpuTimes(std::string out);
 
 // In-process set-up.  ResetAllGlobals, then the global objects as main makes
 // them (the options must be set between ResetAllGlobals and these calls):

@@ -11,9 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "run/Runner.h"
 
 namespace draxen_opb {
 
@@ -59,7 +63,7 @@ class InputError : public std::runtime_error {
 Problem ParseOpb(const std::string& text);
 
 // A complete assignment: values[v] is 1 (true) or -1 (false) for v = 1..N.
-using Assignment = std::vector<signed char>;
+using Assignment = draxen_run::Assignment;
 
 // Value of the objective under the assignment, in the OPB file's own terms.
 std::int64_t ObjectiveValue(const Problem& problem, const Assignment& values);
@@ -97,12 +101,20 @@ Conversion Convert(const Problem& problem, const ConvertOptions& options, const 
 
 // ------------------------------------------------------------ solving
 
-// Exit statuses of "draxen-opb solve".
-constexpr int kExitUnknown = 0;
-constexpr int kExitError = 1;
-constexpr int kExitSatisfiable = 10;
-constexpr int kExitUnsatisfiable = 20;
-constexpr int kExitOptimum = 30;
+// Exit statuses of "draxen-opb solve" (those of the front ends' runner).
+constexpr int kExitUnknown = draxen_run::kExitUnknown;
+constexpr int kExitError = draxen_run::kExitError;
+constexpr int kExitSatisfiable = draxen_run::kExitSatisfiable;
+constexpr int kExitUnsatisfiable = draxen_run::kExitUnsatisfiable;
+constexpr int kExitOptimum = draxen_run::kExitOptimum;
+
+// How the runner judges and prints an assignment of the problem: against its
+// constraints, by the objective in the OPB file's terms, as "v x1 -x2 ...".
+// Both arguments must outlive the judge.
+std::unique_ptr<draxen_run::Judge> MakeOpbJudge(const Problem& problem, const Conversion& conv);
+
+// The "v" line of an assignment: "v x1 -x2 ...".
+void PrintOpbValues(std::ostream& out, int numVars, const Assignment& values);
 
 // Runs the solver binary on the converted problem (under -I when there is an
 // objective, always with -a, then the user's options) and prints the

@@ -1,0 +1,586 @@
+// draxen-run: every format, compressed or not, from a file or standard input,
+// answered in the competitions' conventions and checked against brute force;
+// MaxSAT optima in both WCNF forms; malformed input; the wall-clock limit,
+// progress lines and an interruption in the middle of an optimisation.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "support/Oracle.h"
+#include "support/TestSupport.h"
+
+using namespace draxen_oracle;
+using draxen_test::RunProgram;
+using draxen_test::RunResult;
+using draxen_test::WriteFile;
+
+namespace {
+
+const std::string kRun = DRAXEN_RUN_BINARY;
+
+// The lines of a draxen-run answer.
+struct RunAnswer {
+  std::vector<std::string> statuses;  // "s" lines
+  std::vector<std::int64_t> values;   // "o" lines in order
+  std::vector<std::string> vLines;    // "v" lines without the "v "
+  std::vector<std::string> comments;  // "c" lines
+  std::vector<std::string> others;    // anything else
+};
+
+RunAnswer ParseRunAnswer(const std::string& out) {
+  RunAnswer a;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("s ", 0) == 0)
+      a.statuses.push_back(line.substr(2));
+    else if (line.rfind("o ", 0) == 0)
+      a.values.push_back(std::stoll(line.substr(2)));
+    else if (line.rfind("v ", 0) == 0)
+      a.vLines.push_back(line.substr(2));
+    else if (line.rfind("c ", 0) == 0)
+      a.comments.push_back(line);
+    else
+      a.others.push_back(line);
+  }
+  return a;
+}
+
+// "v 1 -2 ... 0" lines, joined: the assignment of variables 1..n.
+Assignment CnfModel(const RunAnswer& a, int n) {
+  Assignment model = 0;
+  std::vector<int> lits;
+  for (const std::string& v : a.vLines) {
+    std::istringstream in(v);
+    int lit;
+    while (in >> lit) lits.push_back(lit);
+  }
+  EXPECT_FALSE(lits.empty());
+  EXPECT_EQ(lits.back(), 0) << "the v lines end with 0";
+  if (!lits.empty()) lits.pop_back();
+  EXPECT_EQ(static_cast<int>(lits.size()), n);
+  for (int k = 0; k < static_cast<int>(lits.size()); ++k) {
+    EXPECT_EQ(std::abs(lits[static_cast<std::size_t>(k)]), k + 1);
+    if (lits[static_cast<std::size_t>(k)] > 0) model |= Assignment{1} << k;
+  }
+  return model;
+}
+
+// "v x1 -x2 ..." lines.
+Assignment OpbModel(const RunAnswer& a, int n) {
+  Assignment model = 0;
+  int count = 0;
+  for (const std::string& v : a.vLines) {
+    std::istringstream in(v);
+    std::string lit;
+    while (in >> lit) {
+      const bool negative = lit[0] == '-';
+      EXPECT_EQ(lit[negative ? 1 : 0], 'x') << v;
+      const int var = std::stoi(lit.substr(negative ? 2 : 1));
+      EXPECT_EQ(var, ++count);
+      if (!negative) model |= Assignment{1} << (var - 1);
+    }
+  }
+  EXPECT_EQ(count, n);
+  return model;
+}
+
+// The MaxSAT Evaluation's "v 0110...".
+Assignment BitsModel(const RunAnswer& a, int n) {
+  EXPECT_EQ(a.vLines.size(), 1u);
+  if (a.vLines.empty()) return 0;
+  const std::string& bits = a.vLines[0];
+  EXPECT_EQ(static_cast<int>(bits.size()), n) << bits;
+  Assignment model = 0;
+  for (int k = 0; k < static_cast<int>(bits.size()); ++k) {
+    EXPECT_TRUE(bits[static_cast<std::size_t>(k)] == '0' || bits[static_cast<std::size_t>(k)] == '1') << bits;
+    if (bits[static_cast<std::size_t>(k)] == '1') model |= Assignment{1} << k;
+  }
+  return model;
+}
+
+// ------------------------------------------------------------ MaxSAT
+
+struct Soft {
+  Clause lits;
+  long long weight;
+};
+
+struct WcnfInstance {
+  int numVars = 0;
+  std::vector<Clause> hard;
+  std::vector<Soft> soft;
+};
+
+long long CostOf(const WcnfInstance& w, Assignment a) {
+  long long cost = 0;
+  for (const Soft& s : w.soft)
+    if (!ClauseSatisfied(s.lits, a)) cost += s.weight;
+  return cost;
+}
+
+// The least cost over the assignments that satisfy every hard clause; -1 when none does.
+long long BestCost(const WcnfInstance& w) {
+  long long best = -1;
+  for (Assignment a = 0; a < (Assignment{1} << w.numVars); ++a) {
+    bool ok = true;
+    for (const Clause& c : w.hard) ok = ok && ClauseSatisfied(c, a);
+    if (!ok) continue;
+    const long long cost = CostOf(w, a);
+    if (best < 0 || cost < best) best = cost;
+  }
+  return best;
+}
+
+std::string ClauseText(const Clause& c) {
+  std::string text;
+  for (int lit : c) text += std::to_string(lit) + " ";
+  return text + "0\n";
+}
+
+// The classic form with TOP above every soft weight, or the current form.
+std::string WcnfText(const WcnfInstance& w, bool classic) {
+  long long top = 1;
+  for (const Soft& s : w.soft) top += s.weight;
+  std::string text = "c random instance\n";
+  if (classic)
+    text += "p wcnf " + std::to_string(w.numVars) + " " + std::to_string(w.hard.size() + w.soft.size()) + " " +
+            std::to_string(top) + "\n";
+  for (const Clause& c : w.hard) text += (classic ? std::to_string(top) + " " : "h ") + ClauseText(c);
+  for (const Soft& s : w.soft) text += std::to_string(s.weight) + " " + ClauseText(s.lits);
+  return text;
+}
+
+WcnfInstance RandomWcnf(std::mt19937& rng) {
+  WcnfInstance w;
+  w.numVars = Uniform(rng, 1, 8);
+  const Assignment planted = RandomAssignment(rng, w.numVars);
+  const int hard = Uniform(rng, 0, 2 * w.numVars);
+  for (int k = 0; k < hard; ++k)
+    w.hard.push_back(PlantedClause(rng, w.numVars, Uniform(rng, 1, std::min(3, w.numVars)), planted, 0.9));
+  const int soft = Uniform(rng, 0, 2 * w.numVars);
+  for (int k = 0; k < soft; ++k) {
+    Soft s;
+    const int length = Chance(rng, 0.05) ? 0 : Uniform(rng, 1, std::min(3, w.numVars));
+    if (length > 0) s.lits = PlantedClause(rng, w.numVars, length, planted, 0.5);
+    s.weight = Uniform(rng, 1, 20);
+    w.soft.push_back(s);
+  }
+  // The largest variable is used, so that the current form (no "p" line)
+  // counts as many variables as the classic one.
+  w.hard.push_back({w.numVars, -w.numVars});
+  return w;
+}
+
+// ------------------------------------------------------------ compression
+
+struct Compressor {
+  const char* name;
+  const char* tool;  // empty: none
+};
+
+const Compressor kCompressors[] = {{"plain", ""}, {"gzip", "gzip"}, {"bzip2", "bzip2"}, {"xz", "xz"}, {"zstd", "zstd"}};
+
+std::string ToolPath(const std::string& tool) {
+  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+    if (access((dir + tool).c_str(), X_OK) == 0) return dir + tool;
+  return "";
+}
+
+// Writes text to path, compressed by the tool (by its command-line program,
+// started without a shell).
+void WriteCompressed(const std::string& path, const std::string& text, const Compressor& c) {
+  if (*c.tool == '\0') {
+    WriteFile(path, text);
+    return;
+  }
+  const std::string plain = path + ".plain";
+  WriteFile(plain, text);
+  const std::string tool = ToolPath(c.tool);
+  ASSERT_FALSE(tool.empty()) << c.tool << " is not installed (tools/setup-deps.sh installs it)";
+  const RunResult r = RunProgram(tool, {"-c", plain}, 60);
+  ASSERT_EQ(r.status, 0) << r.err;
+  WriteFile(path, r.out);
+  std::filesystem::remove(plain);
+}
+
+}  // namespace
+
+// One small instance per format, each in every compression, read from its
+// file and (but for the pair) from standard input: the answer is the brute
+// force one, and the model, the value and the exit status agree with it.
+TEST(DraxenRun, EveryFormatEveryCompressionAndStandardInput) {
+  Scratch dir;
+  // A satisfiable CNF, an unsatisfiable one, and a pair with an objective.
+  Problem sat;
+  sat.numVars = 5;
+  sat.clauses = {{1, 2}, {-1, 3}, {-2, -3, 4}, {-4, 5}, {-5, -1}};
+  Problem uns;
+  uns.numVars = 2;
+  uns.clauses = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+  Problem pair;
+  pair.numVars = 4;
+  pair.clauses = {{1, 2}, {3, 4}};
+  pair.blocks = {PBBlock{PBType::SE, 10, {{1, 3}, {2, 2}, {3, 4}, {4, 1}}, ObjectiveKind::Min},
+                 PBBlock{PBType::GE, 1, {{-1, 1}, {-4, 1}}, ObjectiveKind::None}};
+  const long long pairBest = EvaluateAll(pair).Best(false);
+  // OPB: minimise 3x1 - 2x2 + 4~x3 under two constraints.
+  Problem opbConstraints;
+  opbConstraints.numVars = 3;
+  opbConstraints.blocks = {PBBlock{PBType::GE, 2, {{1, 1}, {2, 1}, {3, 1}}, ObjectiveKind::None},
+                           PBBlock{PBType::SE, 2, {{1, 2}, {2, 2}}, ObjectiveKind::None}};
+  const std::vector<Term> opbObjective = {{1, 3}, {2, -2}, {-3, 4}};
+  const std::string opbText =
+      "* #variable= 3 #constraint= 2\nmin: +3 x1 -2 x2 +4 ~x3 ;\n+1 x1 +1 x2 +1 x3 >= 2 ;\n+2 x1 +2 x2 <= 2 ;\n";
+  const long long opbBest = EvaluateAll(opbConstraints, opbObjective).Best(false);
+  WcnfInstance maxsat;
+  maxsat.numVars = 3;
+  maxsat.hard = {{1, 2}, {-1, -2}};
+  maxsat.soft = {{{1}, 3}, {{2}, 4}, {{-3, 1}, 2}, {{3}, 1}, {{}, 5}};
+  const long long maxsatBest = BestCost(maxsat);
+
+  struct Fixture {
+    const char* name;
+    std::string text;
+    std::string pbText;  // the pair's ".pb", else empty
+    int status;
+    std::function<void(const RunAnswer&)> check;
+  };
+  const std::vector<Fixture> fixtures = {
+      {"cnf", CnfText(sat), "", 10, [&](const RunAnswer& a) { EXPECT_TRUE(Satisfies(sat, CnfModel(a, sat.numVars))); }},
+      {"cnf-uns", CnfText(uns), "", 20, [](const RunAnswer& a) { EXPECT_TRUE(a.vLines.empty()); }},
+      {"pair", CnfText(pair), PBText(pair), 30,
+       [&](const RunAnswer& a) {
+         const Assignment m = CnfModel(a, pair.numVars);
+         EXPECT_TRUE(Satisfies(pair, m));
+         ASSERT_FALSE(a.values.empty());
+         EXPECT_EQ(a.values.back(), pairBest);
+         EXPECT_EQ(NormalisedValue(pair.blocks[0], m, pair.numVars), pairBest);
+       }},
+      {"opb", opbText, "", 30,
+       [&](const RunAnswer& a) {
+         const Assignment m = OpbModel(a, 3);
+         EXPECT_TRUE(Satisfies(opbConstraints, m));
+         ASSERT_FALSE(a.values.empty());
+         EXPECT_EQ(a.values.back(), opbBest);
+         EXPECT_EQ(TermSum(opbObjective, m), opbBest);
+       }},
+      {"wcnf-classic", WcnfText(maxsat, true), "", 30,
+       [&](const RunAnswer& a) {
+         const Assignment m = BitsModel(a, 3);
+         ASSERT_FALSE(a.values.empty());
+         EXPECT_EQ(a.values.back(), maxsatBest);
+         EXPECT_EQ(CostOf(maxsat, m), maxsatBest);
+       }},
+      {"wcnf", WcnfText(maxsat, false), "", 30,
+       [&](const RunAnswer& a) {
+         const Assignment m = BitsModel(a, 3);
+         ASSERT_FALSE(a.values.empty());
+         EXPECT_EQ(a.values.back(), maxsatBest);
+         EXPECT_EQ(CostOf(maxsat, m), maxsatBest);
+       }},
+  };
+  for (const Fixture& f : fixtures) {
+    for (const Compressor& c : kCompressors) {
+      const std::string path = dir.Path(std::string(f.name) + "-" + c.name);
+      WriteCompressed(path, f.text, c);
+      if (!f.pbText.empty()) WriteCompressed(path + ".pb", f.pbText, c);
+      for (bool fromStdin : {false, true}) {
+        if (fromStdin && !f.pbText.empty()) continue;  // the pair is read from files only
+        SCOPED_TRACE(std::string(f.name) + ", " + c.name + (fromStdin ? ", standard input" : ", file"));
+        const RunResult r =
+            fromStdin ? RunProgram(kRun, {"--quiet", "-"}, 60, path) : RunProgram(kRun, {"--quiet", path}, 60);
+        EXPECT_EQ(r.status, f.status) << r.out << r.err;
+        const RunAnswer a = ParseRunAnswer(r.out);
+        ASSERT_EQ(a.statuses.size(), 1u) << r.out;
+        EXPECT_TRUE(a.others.empty()) << r.out;
+        EXPECT_NE(r.out.find("c decisions "), std::string::npos) << r.out;
+        f.check(a);
+      }
+    }
+  }
+}
+
+// Random weighted partial MaxSAT instances in both forms: the optimum cost,
+// the "o" lines (strictly falling) and the model's cost agree with brute
+// force; no model satisfying the hard clauses is UNSATISFIABLE.
+TEST(DraxenRun, MaxSatOptimaAgreeWithBruteForce) {
+  Scratch dir;
+  std::mt19937 rng(2026);
+  int outcomes[2] = {0, 0};
+  for (int round = 0; round < 40; ++round) {
+    const WcnfInstance w = RandomWcnf(rng);
+    const long long best = BestCost(w);
+    const bool classic = round % 2 == 0;
+    const std::string path = dir.Path("r" + std::to_string(round) + ".wcnf");
+    WriteFile(path, WcnfText(w, classic));
+    const std::vector<std::string> options =
+        round % 3 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"-S", "3", "-e", "5"};
+    std::vector<std::string> args = {"--quiet", path};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult r = RunProgram(kRun, args, 60);
+    SCOPED_TRACE(path + "\n" + WcnfText(w, classic) + r.out + r.err);
+    const RunAnswer a = ParseRunAnswer(r.out);
+    if (best < 0) {
+      ++outcomes[0];
+      EXPECT_EQ(r.status, 20);
+      EXPECT_EQ(a.statuses, std::vector<std::string>{"UNSATISFIABLE"});
+      continue;
+    }
+    ++outcomes[1];
+    EXPECT_EQ(r.status, 30);
+    EXPECT_EQ(a.statuses, std::vector<std::string>{"OPTIMUM FOUND"});
+    ASSERT_FALSE(a.values.empty());
+    EXPECT_EQ(a.values.back(), best);
+    for (std::size_t k = 1; k < a.values.size(); ++k) EXPECT_LT(a.values[k], a.values[k - 1]);
+    EXPECT_EQ(CostOf(w, BitsModel(a, w.numVars)), best);
+  }
+  EXPECT_GT(outcomes[0], 0);
+  EXPECT_GT(outcomes[1], 0);
+}
+
+// Malformed or tricky input: one row each. A status of 1 is an error with one
+// "Error: " line naming the file (and the line where there is one).
+TEST(DraxenRun, MalformedAndTrickyInput) {
+  Scratch dir;
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;  // before the file
+    int status;
+    const char* expect;  // in standard error (status 1) or standard output
+  };
+  const std::vector<Row> rows = {
+      {"weight 0", "h 1 2 0\n0 1 0\n", {}, 1, ":2: the weight 0"},
+      {"negative weight", "h 1 2 0\n-3 1 0\n", {}, 1, ":2: the weight -3 is negative"},
+      {"weights past 32 bits",
+       "p wcnf 2 3 9999999999\n2000000000 1 0\n2000000000 2 0\n9999999999 1 2 0\n",
+       {},
+       1,
+       ":3: the soft clause weights add up to more than 2147483647"},
+      {"literal beyond the p line", "p wcnf 2 1 10\n10 1 3 0\n", {}, 1, ":2: the literal 3 names a variable beyond"},
+      {"open clause at the end", "h 1 2\n", {}, 1, ":1: the last clause has no closing 0"},
+      // A weight at TOP is hard: x1 must hold, which falsifies two soft clauses.
+      {"weight at TOP is hard", "p wcnf 1 3 3\n3 1 0\n2 -1 0\n2 -1 0\n", {}, 30, "o 4\nc"},
+      // Without TOP every clause is soft: falsifying the first one is cheaper.
+      {"no TOP: all soft", "p wcnf 1 3\n3 1 0\n2 -1 0\n2 -1 0\n", {}, 30, "o 3\nc"},
+      {"empty hard clause", "h 1 0\nh 0\n3 -1 0\n", {}, 20, "s UNSATISFIABLE\n"},
+      {"empty soft clause is a constant cost", "h 1 0\n7 0\n3 -1 0\n", {}, 30, "o 10\n"},
+      {"no soft clause: every model is optimal", "h 1 0\nh -1 2 0\n", {}, 30, "o 0\ns OPTIMUM FOUND\nv 11\n"},
+      {"unknown format", "hello world\n", {}, 1, "cannot tell the format"},
+      {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, 1, "cannot tell the format"},
+      {"OPB product term", "* #variable= 2 #constraint= 1\n+1 x1 x2 >= 1 ;\n", {}, 1, ":2: product term"},
+      {"CNF literal beyond p", "p cnf 2 1\n1 3 0\n", {}, 1, ":2:"},
+      {"forced format", "p cnf 2 1\n1 2 0\n", {"--format", "wcnf"}, 1, ":1: expected"},
+      {"proof of an OPB run",
+       "* #variable= 1 #constraint= 1\n+1 x1 >= 1 ;\n",
+       {"--proof", "p.drat"},
+       1,
+       "--proof needs a CNF input"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.Path("in");
+    WriteFile(path, row.text);
+    std::vector<std::string> args = row.options;
+    args.push_back("--quiet");
+    args.push_back(path);
+    const RunResult r = RunProgram(kRun, args, 60);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    if (row.status == 1) {
+      EXPECT_EQ(r.err.rfind("Error: " + path, 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(row.expect), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.out.find("\ns "), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(row.expect), std::string::npos) << r.out;
+    }
+  }
+  // A truncated compressed file, from a file and from standard input: an
+  // error naming it, never a misread.
+  for (const Compressor& c : kCompressors) {
+    if (*c.tool == '\0') continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(std::string("cut-") + c.name);
+    WriteCompressed(path, "p cnf 3 2\n1 2 0\n-1 3 0\n" + std::string(4000, 'c') + "\n", c);
+    const std::string whole = ReadFileText(path);
+    WriteFile(path, whole.substr(0, whole.size() / 2));
+    for (bool fromStdin : {false, true}) {
+      const RunResult r = fromStdin ? RunProgram(kRun, {"-"}, 60, path) : RunProgram(kRun, {path}, 60);
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find(std::string("the ") + c.name + " data is truncated"), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.out.find("\ns "), std::string::npos) << r.out;
+    }
+  }
+  // Usage errors: the pair from standard input, a draxen option that
+  // draxen-run sets itself, an option after the file.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "pair", "-"},
+                                               {dir.Path("in"), "-f", "x"},
+                                               {dir.Path("in"), "--time", "3"},
+                                               {"--time", "soon", dir.Path("in")},
+                                               {"--bogus", dir.Path("in")},
+                                               {}}) {
+    const RunResult r = RunProgram(kRun, args, 60);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+namespace {
+
+// A knapsack with two capacity constraints over 40 items: many improving
+// solutions, an optimum far from proved within seconds.
+std::string KnapsackOpb() {
+  std::mt19937 rng(11);
+  const int n = 40;
+  std::string objective = "max:", c1, c2;
+  long long sum1 = 0, sum2 = 0;
+  for (int v = 1; v <= n; ++v) {
+    const int w1 = Uniform(rng, 20, 100), w2 = Uniform(rng, 20, 100), value = Uniform(rng, 20, 100);
+    objective += " +" + std::to_string(value) + " x" + std::to_string(v);
+    c1 += " +" + std::to_string(w1) + " x" + std::to_string(v);
+    c2 += " +" + std::to_string(w2) + " x" + std::to_string(v);
+    sum1 += w1;
+    sum2 += w2;
+  }
+  return "* #variable= 40 #constraint= 2\n" + objective + " ;\n" + c1 + " <= " + std::to_string(sum1 / 2) + " ;\n" +
+         c2 + " <= " + std::to_string(sum2 / 2) + " ;\n";
+}
+
+// Checks the answer of an interrupted or limited knapsack run: a solution
+// that meets both capacities, whose value is the last "o" line.
+void CheckKnapsackAnswer(const std::string& opb, const RunAnswer& a) {
+  ASSERT_EQ(a.statuses, std::vector<std::string>{"SATISFIABLE"});
+  ASSERT_FALSE(a.values.empty());
+  ASSERT_EQ(a.vLines.size(), 1u);
+  std::istringstream lines(opb);
+  std::string header, objective, c1, c2;
+  std::getline(lines, header);
+  std::getline(lines, objective);
+  std::getline(lines, c1);
+  std::getline(lines, c2);
+  std::vector<bool> value(41, false);
+  {
+    std::istringstream in(a.vLines[0]);
+    std::string lit;
+    while (in >> lit)
+      if (lit[0] == 'x') value[static_cast<std::size_t>(std::stoi(lit.substr(1)))] = true;
+  }
+  // Sum of "+c xv" terms of a statement over the true variables; its bound after "<=".
+  auto sum = [&](const std::string& statement) {
+    std::istringstream in(statement);
+    std::string coef, var;
+    long long s = 0;
+    in >> coef;  // "max:" or the first coefficient
+    if (coef == "max:") in >> coef;
+    while (in >> var) {
+      s += value[static_cast<std::size_t>(std::stoi(var.substr(1)))] ? std::stoll(coef) : 0;
+      if (!(in >> coef) || coef == "<=" || coef == ";") break;
+    }
+    return s;
+  };
+  auto bound = [](const std::string& statement) { return std::stoll(statement.substr(statement.find("<=") + 2)); };
+  EXPECT_LE(sum(c1), bound(c1));
+  EXPECT_LE(sum(c2), bound(c2));
+  EXPECT_EQ(sum(objective), a.values.back());
+}
+
+}  // namespace
+
+// SIGINT in the middle of an optimisation: after progress lines with
+// counters and some improved solutions, the run ends at once with the best
+// solution found, checked here, and status 10; nothing is left running.
+TEST(DraxenRun, InterruptionGivesTheBestSolutionSoFar) {
+  Scratch dir;
+  const std::string opb = KnapsackOpb();
+  const std::string path = dir.Path("knapsack.opb");
+  WriteFile(path, opb);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl(kRun.c_str(), kRun.c_str(), "--progress", "0.2", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  bool interrupted = false;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    // Once a progress line with counters has come, interrupt.
+    if (!interrupted && text.find(" conflicts, ") != std::string::npos && text.find("\no ") != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_TRUE(interrupted) << "the run ended before it could be interrupted:\n" << text;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10) << text;
+  const RunAnswer a = ParseRunAnswer(text);
+  CheckKnapsackAnswer(opb, a);
+  EXPECT_NE(text.find("c progress "), std::string::npos);
+}
+
+// --time: the wall-clock limit ends the same long optimisation with its best
+// solution; --quiet leaves out the progress lines.
+TEST(DraxenRun, WallClockLimit) {
+  Scratch dir;
+  const std::string opb = KnapsackOpb();
+  const std::string path = dir.Path("knapsack.opb");
+  WriteFile(path, opb);
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = RunProgram(kRun, {"--time", "1.5", "--quiet", path}, 60);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
+  EXPECT_GE(seconds, 1.4);
+  EXPECT_LT(seconds, 8.0);
+  const RunAnswer a = ParseRunAnswer(r.out);
+  CheckKnapsackAnswer(opb, a);
+  EXPECT_NE(r.out.find("c the wall-clock limit of 1.5 s was reached"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("c progress"), std::string::npos) << r.out;
+}
+
+// The counters are the solver's exact integers: the same run of draxen
+// itself, under the same options, reports the same decisions and conflicts
+// (backtracks) in its one-line summary.
+TEST(DraxenRun, CountersAreTheSolversExactOnes) {
+  Scratch dir;
+  std::mt19937 rng(5);
+  Problem p;
+  p.numVars = 120;
+  const Assignment none = 0;
+  for (int k = 0; k < 510; ++k) p.clauses.push_back(PlantedClause(rng, p.numVars, 3, none, 0.0));
+  const std::string cnf = dir.Path("r.cnf");
+  WriteFile(cnf, CnfText(p));
+  const RunResult front = RunProgram(kRun, {"--quiet", "--config", "fixed", cnf, "-D", "1"}, 120);
+  ASSERT_TRUE(front.status == 10 || front.status == 20) << front.out << front.err;
+  const RunResult direct = draxen_test::RunDraxen({"-f", cnf, "-c", "-E", "-D", "1", "-t", "2147483647"}, 120);
+  std::istringstream summary(direct.out.substr(direct.out.find("\nE ") + 1));
+  std::string e, file, word, build, search, decisions, implications, backtracks;
+  summary >> e >> file >> word >> build >> search >> decisions >> implications >> backtracks;
+  EXPECT_NE(front.out.find("c decisions " + decisions + "\n"), std::string::npos) << front.out << direct.out;
+  EXPECT_NE(front.out.find("c conflicts " + backtracks + "\n"), std::string::npos) << front.out << direct.out;
+}

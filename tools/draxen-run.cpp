@@ -1,0 +1,375 @@
+// draxen-run: the front end for everyday use. Reads a problem in any of the
+// community formats (DIMACS CNF, OPB, WCNF, draxen's own CNF + ".pb" pair),
+// compressed or not, from a file or standard input, runs draxen on it with a
+// configuration chosen for its kind, and answers in the competitions'
+// conventions (see kUsage).
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check/CheckReaders.h"
+#include "opb/Opb.h"
+#include "run/Configs.h"
+#include "run/Formats.h"
+#include "run/Input.h"
+#include "run/Runner.h"
+
+namespace {
+
+using namespace draxen_run;
+
+const char kUsage[] =
+    "usage: draxen-run [options] FILE [draxen options]\n"
+    "\n"
+    "Solves FILE (\"-\" for standard input) and answers in the SAT, PB and MaxSAT\n"
+    "competitions' conventions. FILE may be DIMACS CNF, OPB, WCNF (classic with a\n"
+    "\"p wcnf\" line, or the MaxSAT Evaluation form with \"h\" hard clauses), or\n"
+    "draxen's own pair FILE + FILE.pb; each may be compressed with gzip, bzip2, xz\n"
+    "or zstd. The format and the compression are recognised by content.\n"
+    "\n"
+    "options:\n"
+    "  --format F         cnf, opb, wcnf or pair, instead of recognising it\n"
+    "  --time SECONDS     wall-clock limit; the best solution so far is the answer\n"
+    "  --config NAME      another configuration (--list-configs shows them)\n"
+    "  --list-configs     the configurations and the default of each kind\n"
+    "  --proof FILE       a DRAT proof of the search (CNF input: draxen -P FILE)\n"
+    "  --binary-proof FILE  the same in binary DRAT (draxen -Q FILE)\n"
+    "  --progress SECONDS a progress line every SECONDS (default 5)\n"
+    "  --quiet            no progress lines\n"
+    "  -h, --help         this text\n"
+    "draxen options after FILE are passed on after the configuration's (-f, -v,\n"
+    "-c, -a, -I and -E are set by draxen-run).\n"
+    "\n"
+    "output: \"c\" comment lines (the statistics as exact integers, progress),\n"
+    "\"o <value>\" for each better solution as it is found (OPB objective, MaxSAT\n"
+    "cost, or draxen's normalised objective for the pair), exactly one \"s\" line\n"
+    "(SATISFIABLE, UNSATISFIABLE, OPTIMUM FOUND or UNKNOWN), and \"v\" lines:\n"
+    "\"v 1 -2 ... 0\" for CNF and the pair, \"v x1 -x2 ...\" for OPB, \"v 0110...\"\n"
+    "for WCNF. SIGINT or SIGTERM ends the run with the best solution so far.\n"
+    "\n"
+    "exit status: 10 satisfiable, 20 unsatisfiable, 30 optimum found, 0 unknown,\n"
+    "1 error.\n";
+
+[[noreturn]] void UsageError(const std::string& problem) {
+  std::cerr << "draxen-run: " << problem << "\n\n" << kUsage;
+  std::exit(kExitError);
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cout.flush();
+  std::cerr << "Error: " << message << "\n";
+  std::exit(kExitError);
+}
+
+// The draxen binary beside this program's own executable.
+std::string SolverPath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) Fail(std::string("cannot read /proc/self/exe: ") + std::strerror(errno));
+  std::string self(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = self.rfind('/');
+  const std::string path = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/draxen";
+  if (access(path.c_str(), X_OK) != 0) Fail("cannot find the solver: " + path + " is not an executable file");
+  return path;
+}
+
+bool ReadSeconds(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  seconds = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && errno == 0 && seconds > 0 && seconds < 1e9;
+}
+
+struct FrontOptions {
+  std::string file;
+  bool formatGiven = false;
+  Format format = Format::kCnf;
+  double wallLimit = 0.0;
+  double progressEvery = 5.0;
+  std::string config;
+  std::string proof, binaryProof;
+  std::vector<std::string> solverOptions;
+};
+
+FrontOptions ReadOptions(int argc, char** argv) {
+  FrontOptions o;
+  int k = 1;
+  auto value = [&](const std::string& option) -> std::string {
+    if (k + 1 >= argc) UsageError(option + " needs a value");
+    return argv[++k];
+  };
+  for (; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (arg == "--list-configs") {
+      PrintConfigs(std::cout);
+      std::exit(0);
+    } else if (arg == "--format") {
+      const std::string name = value(arg);
+      if (!ParseFormatName(name, o.format)) UsageError("unknown format " + name + " (cnf, opb, wcnf, pair)");
+      o.formatGiven = true;
+    } else if (arg == "--time") {
+      const std::string text = value(arg);
+      if (!ReadSeconds(text, o.wallLimit)) UsageError("--time needs a positive number of seconds, not " + text);
+    } else if (arg == "--progress") {
+      const std::string text = value(arg);
+      if (!ReadSeconds(text, o.progressEvery)) UsageError("--progress needs a positive number of seconds, not " + text);
+    } else if (arg == "--quiet") {
+      o.progressEvery = 0.0;
+    } else if (arg == "--config") {
+      o.config = value(arg);
+      if (FindConfig(o.config) == nullptr) UsageError("unknown configuration " + o.config + " (see --list-configs)");
+    } else if (arg == "--proof") {
+      o.proof = value(arg);
+    } else if (arg == "--binary-proof") {
+      o.binaryProof = value(arg);
+    } else if (arg == "-") {
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      UsageError("unknown option " + arg);
+    } else {
+      break;
+    }
+  }
+  if (k >= argc) UsageError("no input file");
+  o.file = argv[k];
+  for (int j = k + 1; j < argc; ++j) {
+    const std::string arg = argv[j];
+    if (arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+      const char letter = arg[1];
+      if (letter == '-') UsageError("the option " + arg + " must come before the input file");
+      if (letter == 'f' || letter == 'v' || letter == 'c')
+        UsageError("the draxen option " + arg + " is not available through draxen-run");
+      if (letter == 'P' || letter == 'Q') UsageError("write --proof FILE or --binary-proof FILE before the input file");
+      if (letter == 'I' || letter == 'a' || letter == 'E') continue;  // set by draxen-run itself
+    }
+    o.solverOptions.push_back(arg);
+  }
+  return o;
+}
+
+// ------------------------------------------------------------ judges
+
+// DIMACS CNF, judged by draxen-check's own reader.
+class CnfJudge : public Judge {
+ public:
+  explicit CnfJudge(draxen_check::Cnf cnf) : cnf_(std::move(cnf)) {}
+  int NumVars() const override { return cnf_.numVars; }
+  bool Optimising() const override { return false; }
+  std::string Violation(const Assignment& values) const override {
+    for (const draxen_check::Clause& c : cnf_.clauses)
+      if (!draxen_check::ClauseSatisfied(c, values)) return "the clause of line " + std::to_string(c.line);
+    return "";
+  }
+  std::int64_t Value(const Assignment&) const override { return 0; }
+  std::int64_t FromNormalised(std::int64_t trueSum) const override { return trueSum; }
+  std::string ValueName() const override { return "the objective"; }
+  void PrintValues(std::ostream& out, const Assignment& values) const override {
+    PrintCnfValues(out, cnf_.numVars, values);
+  }
+
+ protected:
+  draxen_check::Cnf cnf_;
+};
+
+// The pair: the clauses, then every PB block as written; the objective in
+// draxen's normalised terms.
+class PairJudge final : public CnfJudge {
+ public:
+  PairJudge(draxen_check::Cnf cnf, draxen_check::PBFile pb) : CnfJudge(std::move(cnf)), pb_(std::move(pb)) {}
+  bool Optimising() const override { return pb_.objective >= 0; }
+  bool Maximising() const override { return pb_.objectiveKind == "MAX"; }
+  std::string Violation(const Assignment& values) const override {
+    std::string clause = CnfJudge::Violation(values);
+    if (!clause.empty()) return clause;
+    for (const draxen_check::PBBlock& b : pb_.blocks)
+      if (!draxen_check::BlockHolds(b, draxen_check::TrueSum(b.terms, values)))
+        return "the PB constraint of line " + std::to_string(b.typeLine) + " of the .pb file";
+    return "";
+  }
+  std::int64_t Value(const Assignment& values) const override {
+    return draxen_check::NormalisedValue(pb_.blocks[static_cast<std::size_t>(pb_.objective)], values);
+  }
+  std::string ValueName() const override { return "the objective"; }
+
+ private:
+  draxen_check::PBFile pb_;
+};
+
+class MaxSatJudge final : public Judge {
+ public:
+  MaxSatJudge(const MaxSat& maxsat, const draxen_opb::Problem& problem, const draxen_opb::Conversion& conv)
+      : maxsat_(maxsat), problem_(problem), conv_(conv) {}
+  int NumVars() const override { return problem_.numVars; }
+  bool Optimising() const override { return problem_.objective.present; }
+  bool SolutionIsOptimum() const override { return !problem_.objective.present; }
+  std::string Violation(const Assignment& values) const override {
+    const long line = FirstFalsifiedHard(maxsat_, values);
+    return line == 0 ? "" : "the hard clause of line " + std::to_string(line);
+  }
+  std::int64_t Value(const Assignment& values) const override {
+    return static_cast<std::int64_t>(Cost(maxsat_, values));
+  }
+  std::int64_t FromNormalised(std::int64_t trueSum) const override {
+    return conv_.valueMap.ToOpb(trueSum) + static_cast<std::int64_t>(maxsat_.constantCost);
+  }
+  std::string ValueName() const override { return "the MaxSAT cost"; }
+  void PrintValues(std::ostream& out, const Assignment& values) const override {
+    PrintMaxSatValues(out, maxsat_.numVars, values);
+  }
+
+ private:
+  const MaxSat& maxsat_;
+  const draxen_opb::Problem& problem_;
+  const draxen_opb::Conversion& conv_;
+};
+
+// ------------------------------------------------------------ the run
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Display(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+
+[[noreturn]] void InputFail(const std::string& file, long line, const std::string& what) {
+  Fail(Display(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
+}
+
+int Answer(const char* word, int status, const std::string& why) {
+  std::cout << "c " << why << "\n"
+            << "s " << word << std::endl;
+  return status;
+}
+
+int Main(int argc, char** argv) {
+  const FrontOptions o = ReadOptions(argc, argv);
+  const std::string solver = SolverPath();
+
+  InputText input;
+  std::string error;
+  if (!ReadInput(o.file, input, error)) Fail(error);
+  Format format;
+  if (o.formatGiven) {
+    format = o.format;
+  } else {
+    const std::optional<Format> found = DetectFormat(input.text);
+    if (!found) Fail(Display(o.file) + ": cannot tell the format (not DIMACS CNF, OPB or WCNF); give it with --format");
+    format = *found;
+    if (format == Format::kCnf && o.file != "-" && std::filesystem::exists(o.file + ".pb")) format = Format::kPair;
+  }
+  if (format == Format::kPair && o.file == "-")
+    Fail("the CNF + .pb pair is read from files, not from standard input: give the CNF file's name");
+  if ((!o.proof.empty() || !o.binaryProof.empty()) && format != Format::kCnf)
+    Fail(Display(o.file) + ": --proof needs a CNF input: proofs cover CNF-only runs, and this input is " +
+         FormatName(format));
+
+  TempDir dir("draxen-run-");
+  const std::string cnfPath = dir.path() + "/instance.cnf";
+  RunSettings settings;
+  settings.solverPath = solver;
+  settings.cnfPath = cnfPath;
+  settings.errPath = dir.path() + "/solver.err";
+  settings.frontEnd = true;
+  settings.displayName = Display(o.file);
+  settings.wallLimit = o.wallLimit;
+  settings.progressEvery = o.progressEvery;
+
+  std::cout << "c draxen-run: " << Display(o.file) << ": " << FormatName(format) << "\n";
+
+  // Each format gives the pair of files the solver reads, the kind of run
+  // and the judge of its answers.
+  std::unique_ptr<Judge> judge;
+  draxen_opb::Problem problem;
+  draxen_opb::Conversion conv;
+  MaxSat maxsat;
+  ProblemKind kind = ProblemKind::kCnf;
+  try {
+    switch (format) {
+      case Format::kCnf:
+      case Format::kPair: {
+        WriteText(cnfPath, input.text);
+        draxen_check::Cnf cnf = draxen_check::ReadCnf(cnfPath);
+        std::cout << "c " << cnf.numVars << " variables, " << cnf.clauses.size() << " clauses\n";
+        if (format == Format::kCnf) {
+          judge = std::make_unique<CnfJudge>(std::move(cnf));
+          break;
+        }
+        InputText pbText;
+        if (!ReadInput(o.file + ".pb", pbText, error)) Fail(error);
+        WriteText(cnfPath + ".pb", pbText.text);
+        draxen_check::PBFile pb = draxen_check::ReadPB(cnfPath + ".pb", cnf.numVars);
+        std::cout << "c " << pb.blocks.size() << " PB constraints" << (pb.objective >= 0 ? ", an objective" : "")
+                  << "\n";
+        kind = pb.objective >= 0 ? ProblemKind::kOpt : ProblemKind::kPB;
+        judge = std::make_unique<PairJudge>(std::move(cnf), std::move(pb));
+        break;
+      }
+      case Format::kOpb:
+        problem = draxen_opb::ParseOpb(input.text);
+        conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
+        std::cout << "c " << problem.numVars << " variables, " << problem.constraints.size() << " constraints"
+                  << (problem.objective.present ? ", an objective" : "") << "\n";
+        kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
+        judge = draxen_opb::MakeOpbJudge(problem, conv);
+        break;
+      case Format::kWcnf:
+        maxsat = ParseWcnf(input.text);
+        std::cout << "c " << maxsat.numVars << " variables, " << maxsat.hard.size() << " hard clauses, "
+                  << maxsat.soft.size() << " soft clauses" << (maxsat.classic ? " (classic form)" : "") << "\n";
+        if (maxsat.emptyHardLine != 0)
+          return Answer("UNSATISFIABLE", kExitUnsatisfiable,
+                        "the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty");
+        problem = MaxSatProblem(maxsat);
+        conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
+        kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
+        judge = std::make_unique<MaxSatJudge>(maxsat, problem, conv);
+        break;
+    }
+  } catch (const draxen_opb::InputError& e) {
+    InputFail(o.file, e.line(), e.what());
+  } catch (const draxen_check::InputError& e) {
+    InputFail(e.file == cnfPath ? o.file : o.file + ".pb", e.line, e.problem);
+  }
+  if (format == Format::kOpb || format == Format::kWcnf) {
+    WriteText(cnfPath, conv.cnfText);
+    WriteText(cnfPath + ".pb", conv.pbText);
+  }
+
+  const Config& config = o.config.empty() ? DefaultConfig(kind) : *FindConfig(o.config);
+  settings.args = {"-f", cnfPath, "-a", "-E"};
+  if (kind == ProblemKind::kCnf) settings.args.push_back("-c");
+  if (kind == ProblemKind::kOpt) settings.args.push_back("-I");
+  // No CPU limit of the solver's own unless one is asked for: --time is the limit.
+  settings.args.insert(settings.args.end(), {"-t", "2147483647"});
+  for (const std::string& option : config.options) settings.args.push_back(option);
+  if (!o.proof.empty()) settings.args.insert(settings.args.end(), {"-P", o.proof});
+  if (!o.binaryProof.empty()) settings.args.insert(settings.args.end(), {"-Q", o.binaryProof});
+  settings.args.insert(settings.args.end(), o.solverOptions.begin(), o.solverOptions.end());
+  std::string shown;
+  for (const std::string& option : config.options) shown += " " + option;
+  for (const std::string& option : o.solverOptions) shown += " " + option;
+  std::cout << "c configuration " << config.name << ":" << (shown.empty() ? " (draxen's defaults)" : shown) << "\n";
+  return RunAndAnswer(*judge, settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
