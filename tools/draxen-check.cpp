@@ -14,7 +14,8 @@
 // The checker has its own small readers (check/) and evaluates every
 // constraint from the raw text, so that it checks the solver instead of
 // sharing its code.  The build enforces it: draxen-check compiles without the
-// solver's sources and include path.
+// solver's sources; it links only the input library, which decodes
+// compressed files.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -105,6 +106,16 @@ bool AnswersUns(const std::string& line) {
   return fields.size() >= 3 && fields[0] == "E" && fields[2] == "UNS";
 }
 
+// Whether line is draxen's assignment header.  Its progress marks ("*", "!",
+// "|", "B") are written without a line end, so some may come first.
+bool IsAssignmentHeader(const std::string& line) {
+  const std::size_t at = line.find(kAssignmentHeader);
+  if (at == std::string::npos) return false;
+  for (std::size_t k = 0; k < at; ++k)
+    if (line[k] != '*' && line[k] != '!' && line[k] != '|' && line[k] != 'B') return false;
+  return true;
+}
+
 // The answer to check: draxen's last assignment block, or the last complete
 // competition answer, whichever comes later in the output.
 struct Output {
@@ -125,10 +136,10 @@ Output ReadOutput(const std::string& path) {
   while (in.Next(line)) {
     uns = uns || AnswersUns(line);
     answers.Add(line, in.Number());
-    if (line.compare(0, sizeof kAssignmentHeader - 1, kAssignmentHeader) == 0) {
+    if (IsAssignmentHeader(line)) {
       headerLine = in.Number();
       valuesRead = in.Next(values);
-      if (valuesRead && values.compare(0, sizeof kAssignmentHeader - 1, kAssignmentHeader) == 0)
+      if (valuesRead && IsAssignmentHeader(values))
         BadInput(path, in.Number() - 1, "an assignment header without its line of values");
     }
   }

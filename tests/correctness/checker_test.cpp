@@ -55,6 +55,9 @@ TEST_F(Checker, NamesTheFirstFalsifiedClause) {
 TEST_F(Checker, ReadsTheLastAssignmentOfTheOutput) {
   EXPECT_EQ(Check(kCnf, Assignment("1 -2 3 -4") + "more\n" + Assignment("1 2 -3 -4")).status, 0);
   EXPECT_EQ(Check(kCnf, Assignment("1 2 -3 -4") + Assignment("1 -2 3 -4")).status, 1);
+  // Progress marks, written without a line end, may come before the header.
+  EXPECT_EQ(Check(kCnf, Assignment("1 2 -3 -4") + "*!|B" + Assignment("1 -2 3 -4")).status, 1);
+  EXPECT_EQ(Check(kCnf, Assignment("1 -2 3 -4") + "**!" + Assignment("1 2 -3 -4")).status, 0);
 }
 
 TEST_F(Checker, ReadsDimacsLayouts) {

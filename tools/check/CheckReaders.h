@@ -1,8 +1,9 @@
 // The readers of draxen-check: DIMACS CNF and PB files read from their raw
 // text by code of their own, and the evaluation of an assignment against
 // them (OPB files: CheckOpb.h, WCNF files: CheckWcnf.h, competition answers:
-// CheckAnswer.h, all built on this one).  Standard library only: the checker
-// shares no code with the solver, so that it checks the solver.  Also used
+// CheckAnswer.h, all built on this one).  The standard library and the input
+// library (ground/InputSource.h, which only decodes bytes): the checker shares
+// no solving code with the solver, so that it checks the solver.  Also used
 // by the fuzz target of whole runs (tests/fuzz/fuzz_run.cpp) to judge the
 // answers it gets.
 #pragma once
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "ground/InputSource.h"
+
 namespace draxen_check {
 
 // A malformed or unreadable input file: its name, the line (0: none) and the problem.
@@ -32,17 +35,17 @@ struct InputError {
 }
 
 // The whole text of a file. Every file that the checker reads comes through
-// here, and every reader works on the text afterwards: the one place where a
-// decompressing reader takes over.
+// here, and every reader works on the text afterwards.  It is decoded when
+// it is compressed (gzip, bzip2, xz, zstd, told by its first bytes) by the
+// input library, which decodes bytes and shares nothing else with the solver.
 inline std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) BadInput(path, 0, "cannot open the file");
-  std::string text;  // a directory opens, reads nothing, and stays an empty text
-  std::vector<char> buffer(1 << 16);
-  do {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-  } while (in);
+  if (path != "-" && !std::ifstream(path)) BadInput(path, 0, "cannot open the file");
+  std::string text, error;
+  if (!ReadWholeInput(path, text, error)) {
+    // error names the file first: "x.cnf.gz: the gzip data is truncated".
+    const std::string named = path + ": ";
+    BadInput(path, 0, error.compare(0, named.size(), named) == 0 ? error.substr(named.size()) : error);
+  }
   return text;
 }
 
