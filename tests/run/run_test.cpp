@@ -306,6 +306,12 @@ TEST(DraxenRun, EveryFormatEveryCompressionAndStandardInput) {
         EXPECT_TRUE(a.others.empty()) << r.out;
         EXPECT_NE(r.out.find("c decisions "), std::string::npos) << r.out;
         f.check(a);
+        // draxen-check, reading the same (compressed) input, agrees: the
+        // model holds and the "o" value is its value; nothing to check for
+        // UNSATISFIABLE.
+        WriteFile(dir.Path("answer"), r.out);
+        const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {path, dir.Path("answer")}, 60);
+        EXPECT_EQ(checked.status, f.status == 20 ? 3 : 0) << checked.out << checked.err;
       }
     }
   }
