@@ -15,6 +15,7 @@
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Progress.h"
+#include "ground/Proof.h"
 #include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
@@ -22,11 +23,30 @@
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
 
+namespace {
+
+// -P or -Q: refused unless the run is CNF-only, and the file opened before
+// anything is read, so that a path that cannot be written ends the run at
+// once.
+void StartProof() {
+  const bool text = !TextProofFile.empty();
+  const bool binary = !BinaryProofFile.empty();
+  if (!text && !binary) return;
+  if (text && binary) ProofOptionsClash();
+  if (UsePB) ProofNeedsCnfOnly(text ? 'P' : 'Q');
+  const std::string& path = text ? TextProofFile : BinaryProofFile;
+  std::string error;
+  if (!OpenProof(path, binary, error)) ProofOpenFailed(path, error);
+}
+
+}  // namespace
+
 int RunDraxen(int argc, char** argv) {
   std::cout << "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n"
             << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
+  StartProof();
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
@@ -59,5 +79,6 @@ int RunDraxen(int argc, char** argv) {
   const SearchResult result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
+  CloseProof();
   return 1;
 }
