@@ -188,8 +188,10 @@ DratVerdict CheckDrat(const std::string& cnf, const std::string& proof, const st
   // drat-trim begins its lines with a carriage return.
   for (char c : r.out)
     if (c != '\r') verdict.out += c;
-  verdict.verified = r.status == 0 && (verdict.out.find("\ns VERIFIED\n") != std::string::npos ||
-                                       verdict.out.rfind("s VERIFIED\n", 0) == 0);
+  // Its exit status is no verdict: a formula with the empty clause is
+  // "s VERIFIED" with status 1.
+  verdict.verified =
+      verdict.out.find("\ns VERIFIED\n") != std::string::npos || verdict.out.rfind("s VERIFIED\n", 0) == 0;
   if (!r.err.empty()) verdict.out += "(stderr) " + r.err;
   return verdict;
 }
