@@ -1,6 +1,8 @@
 // The run sequence of the program.
 #include "driver/Run.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 
@@ -28,13 +30,18 @@ namespace {
 // -P or -Q: refused unless the run is CNF-only, and the file opened before
 // anything is read, so that a path that cannot be written ends the run at
 // once.
-void StartProof() {
+void StartProof(const std::string& input) {
   const bool text = !TextProofFile.empty();
   const bool binary = !BinaryProofFile.empty();
   if (!text && !binary) return;
   if (text && binary) ProofOptionsClash();
   if (UsePB) ProofNeedsCnfOnly(text ? 'P' : 'Q');
   const std::string& path = text ? TextProofFile : BinaryProofFile;
+  // Opening the proof empties its file: never the input's.
+  struct stat proofFile, inputFile;
+  if (stat(path.c_str(), &proofFile) == 0 && stat(input.c_str(), &inputFile) == 0 &&
+      proofFile.st_dev == inputFile.st_dev && proofFile.st_ino == inputFile.st_ino)
+    ProofIsInput(path);
   std::string error;
   if (!OpenProof(path, binary, error)) ProofOpenFailed(path, error);
 }
@@ -46,7 +53,7 @@ int RunDraxen(int argc, char** argv) {
             << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
-  StartProof();
+  StartProof(fileName);
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);

@@ -53,6 +53,10 @@ void ProofNeedsCnfOnly(char letter) {
   Complain(std::string("Error: -") + letter + " needs -c: proofs cover CNF-only runs");
 }
 
+void ProofIsInput(const std::string& file) {
+  Complain("Error: the proof file " + file + " is the input file; it is left as it is");
+}
+
 void ProofOptionsClash() { Complain("Error: -P and -Q both given: a run writes one proof"); }
 
 void ProofOpenFailed(const std::string& file, const std::string& reason) {

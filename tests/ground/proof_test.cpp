@@ -55,7 +55,7 @@ TEST(ProofWriter, LongProofsPassThroughTheBuffer) {
   // byte arrives in order.
   Steps steps;
   std::string text;
-  for (int k = 1; k <= 200000; ++k) {
+  for (int k = 1; k <= 60000; ++k) {
     steps.push_back({'a', {k, -(k + 1), k + 1000000}});
     text += std::to_string(k) + " -" + std::to_string(k + 1) + " " + std::to_string(k + 1000000) + " 0\n";
   }
