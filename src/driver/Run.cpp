@@ -31,12 +31,12 @@ namespace {
 // anything is read, so that a path that cannot be written ends the run at
 // once.
 void StartProof(const std::string& input) {
-  const bool text = !TextProofFile.empty();
-  const bool binary = !BinaryProofFile.empty();
+  const bool text = !TextProof.empty();
+  const bool binary = !BinaryProof.empty();
   if (!text && !binary) return;
   if (text && binary) ProofOptionsClash();
   if (UsePB) ProofNeedsCnfOnly(text ? 'P' : 'Q');
-  const std::string& path = text ? TextProofFile : BinaryProofFile;
+  const std::string& path = text ? TextProof : BinaryProof;
   // Opening the proof empties its file: never the input's.
   struct stat proofFile, inputFile;
   if (stat(path.c_str(), &proofFile) == 0 && stat(input.c_str(), &inputFile) == 0 &&

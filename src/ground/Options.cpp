@@ -33,8 +33,8 @@ bool UsePiFile;
 bool VsidsZeroInit;
 bool NoRestartOnGoal;
 bool GoalBoundCheck;
-std::string TextProofFile;
-std::string BinaryProofFile;
+std::string TextProof;
+std::string BinaryProof;
 
 namespace {
 
@@ -86,8 +86,8 @@ const OptionSpec kOptions[] = {
     {'N', Kind::Flag, Slot<bool>{&GoalBoundCheck, false}, nullptr},
     {'V', Kind::None, {}, nullptr},
     {'A', Kind::None, {}, nullptr},
-    {'P', Kind::Output, Slot<std::string>{&TextProofFile, ""}, nullptr},
-    {'Q', Kind::Output, Slot<std::string>{&BinaryProofFile, ""}, nullptr},
+    {'P', Kind::Output, Slot<std::string>{&TextProof, ""}, nullptr},
+    {'Q', Kind::Output, Slot<std::string>{&BinaryProof, ""}, nullptr},
     {'f', Kind::File, {}, nullptr},
     {'h', Kind::Help, {}, nullptr},
 };

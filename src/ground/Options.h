@@ -7,28 +7,28 @@
 #include <cstdint>
 #include <string>
 
-extern int TimeLimit;                // -t  CPU seconds of searching
-extern int RandomBacktracks;         // -B  random backtrack every # backtracks (0 = off)
-extern int8_t DecisionHeuristic;     // -D  0 fixed order, 1 VSIDS (low 8 bits, signed)
-extern uint8_t BreakTies;            // -b  tie rule 0..5 (low 8 bits, unsigned)
-extern int ConflClSizeLimit;         // -G  learned clauses above this size are dropped (-1 = off)
-extern double RandomRestart;         // -S  restart after # backtracks (0 = never)
-extern int RandomSeed;               // -e  seed; 0 = take it from the clock
-extern int LocalLearningTries;       // -l  echoed only
-extern int LocalLearningTimeLimit;   // -L  echoed only
-extern bool SummarizedOutput;        // -E  one-line report, no progress output
-extern bool BinarySearch;            // -H  binary search on the objective
-extern bool IncrementalPB;           // -I  optimize the PB objective
-extern bool UsePB;                   // -c  clears it: CNF only
-extern bool RandomFlipping;          // -s  flip decision signs at random
-extern bool ConflictClauseWeights;   // -w  weights on conflict clauses
-extern bool PrintAssignments;        // -a  print the satisfying assignment
-extern bool UsePiFile;               // -v  decide only the variables of the .pi file
-extern bool VsidsZeroInit;           // -z  decide false first
-extern bool NoRestartOnGoal;         // -C  backtrack instead of restarting on a new goal
-extern bool GoalBoundCheck;          // -N  test the goal before every solve
-extern std::string TextProofFile;    // -P  DRAT proof in text ("" = none)
-extern std::string BinaryProofFile;  // -Q  DRAT proof in binary ("" = none)
+extern int TimeLimit;               // -t  CPU seconds of searching
+extern int RandomBacktracks;        // -B  random backtrack every # backtracks (0 = off)
+extern int8_t DecisionHeuristic;    // -D  0 fixed order, 1 VSIDS (low 8 bits, signed)
+extern uint8_t BreakTies;           // -b  tie rule 0..5 (low 8 bits, unsigned)
+extern int ConflClSizeLimit;        // -G  learned clauses above this size are dropped (-1 = off)
+extern double RandomRestart;        // -S  restart after # backtracks (0 = never)
+extern int RandomSeed;              // -e  seed; 0 = take it from the clock
+extern int LocalLearningTries;      // -l  echoed only
+extern int LocalLearningTimeLimit;  // -L  echoed only
+extern bool SummarizedOutput;       // -E  one-line report, no progress output
+extern bool BinarySearch;           // -H  binary search on the objective
+extern bool IncrementalPB;          // -I  optimize the PB objective
+extern bool UsePB;                  // -c  clears it: CNF only
+extern bool RandomFlipping;         // -s  flip decision signs at random
+extern bool ConflictClauseWeights;  // -w  weights on conflict clauses
+extern bool PrintAssignments;       // -a  print the satisfying assignment
+extern bool UsePiFile;              // -v  decide only the variables of the .pi file
+extern bool VsidsZeroInit;          // -z  decide false first
+extern bool NoRestartOnGoal;        // -C  backtrack instead of restarting on a new goal
+extern bool GoalBoundCheck;         // -N  test the goal before every solve
+extern std::string TextProof;       // -P  file of a DRAT proof in text ("" = none)
+extern std::string BinaryProof;     // -Q  file of a DRAT proof in binary ("" = none)
 
 // Walks argv once, stores every option, echoes it (unless -E is already in
 // force) and returns the position of the input file name (>= 1).  A value

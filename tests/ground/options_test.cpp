@@ -28,7 +28,7 @@ struct Settings {
   int RandomSeed, LocalLearningTries, LocalLearningTimeLimit;
   bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping, ConflictClauseWeights, PrintAssignments,
       UsePiFile, VsidsZeroInit, NoRestartOnGoal, GoalBoundCheck;
-  std::string TextProofFile, BinaryProofFile;
+  std::string TextProof, BinaryProof;
 
   static Settings Current() {
     return {::TimeLimit,
@@ -51,8 +51,8 @@ struct Settings {
             ::VsidsZeroInit,
             ::NoRestartOnGoal,
             ::GoalBoundCheck,
-            ::TextProofFile,
-            ::BinaryProofFile};
+            ::TextProof,
+            ::BinaryProof};
   }
   static Settings Defaults() {
     return {1000,  0,    0,     0,     -1,    0.0,   0,     0,     0,     false, false,
@@ -81,8 +81,8 @@ void ExpectSameSettings(const Settings& want, const Settings& got) {
   EXPECT_EQ(want.VsidsZeroInit, got.VsidsZeroInit);
   EXPECT_EQ(want.NoRestartOnGoal, got.NoRestartOnGoal);
   EXPECT_EQ(want.GoalBoundCheck, got.GoalBoundCheck);
-  EXPECT_EQ(want.TextProofFile, got.TextProofFile);
-  EXPECT_EQ(want.BinaryProofFile, got.BinaryProofFile);
+  EXPECT_EQ(want.TextProof, got.TextProof);
+  EXPECT_EQ(want.BinaryProof, got.BinaryProof);
 }
 
 struct WalkCase {
@@ -381,14 +381,14 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
        "Option - CNF Only (no PB/Optimization)\n",
        [](Settings& s) {
          s.UsePB = false;
-         s.TextProofFile = "b.drat";
-         s.BinaryProofFile = "c.drat";
+         s.TextProof = "b.drat";
+         s.BinaryProof = "c.drat";
        }},
       {"-Pname takes the next argument as the proof file",
        {"-Pname", "other", "-f", "x"},
        4,
        "",
-       [](Settings& s) { s.TextProofFile = "other"; },
+       [](Settings& s) { s.TextProof = "other"; },
        Warning("-Pname", "only the letter after the dash counts, \"name\" is ignored; write -P name")},
       {"-fNAME takes the next argument as the file",
        {"-fname", "other"},
