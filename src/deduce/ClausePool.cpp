@@ -8,6 +8,7 @@
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Proof.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
@@ -95,6 +96,9 @@ int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch) {
 }
 
 void DropLearnedClauses() {
+  if (ProofOn)
+    for (std::size_t k = static_cast<std::size_t>(NumInputClauses); k < Clauses.size(); ++k)
+      ProofDelete(Clauses[k].begin(), Clauses[k].end());
   if (Clauses.size() > static_cast<std::size_t>(NumInputClauses))
     Clauses.Truncate(static_cast<std::size_t>(NumInputClauses));
 }

@@ -5,7 +5,8 @@
 // conflict analysis produces them (AttachLearnedClause).  Clauses leave only
 // through DropLearnedClauses, before the optimization loop builds the pool
 // again.  (A learned clause longer than -G never enters: Diagnose::Learn.)
-// A proof writer hooks in at these three functions.
+// The proof (ground/Proof.h) gets its additions from Diagnose::Learn, which
+// sees every learned clause, kept or not, and its deletions here.
 #pragma once
 
 #include "state/ClauseStore.h"
@@ -34,5 +35,7 @@ void BuildPool(int nodes);
 int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch);
 
 // The learned clauses leave: Clauses is cut back to the clauses of the last
-// pool build; BuildPool then lays out the new pool without them.
+// pool build; BuildPool then lays out the new pool without them.  An open
+// proof gets their deletions.  (Only the optimization loop drops clauses; it
+// keeps every learned clause in Clauses.)
 void DropLearnedClauses();

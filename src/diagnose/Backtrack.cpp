@@ -6,6 +6,7 @@
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Progress.h"
+#include "ground/Proof.h"
 #include "ground/Random.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
@@ -19,7 +20,10 @@ bool Diagnose::Backtrack() {
   ComputeConflictLevel(conflict, level, count);
   // An empty conflict (level -1) can only come from an empty PB explanation:
   // nothing can be undone to repair it, so it counts as a level-0 conflict.
-  if (level <= 0) return true;
+  if (level <= 0) {
+    if (ProofOn) ProofEmptyClause();
+    return true;
+  }
 
   const LearnedClause learned = count == 1 ? LearnConflictDirectly(conflict, level) : AnalyzeConflict(conflict, level);
   int jumpLevel = learned.jumpLevel;
@@ -46,7 +50,11 @@ bool Diagnose::Backtrack() {
   if (DecisionHeuristic == 0 && !LevelVars[jumpLevel + 1].empty()) fixedStartVar = LevelVars[jumpLevel + 1].front();
   for (int l = level; l > jumpLevel; --l) UndoLevel(l);
   CurrentDLevel = jumpLevel;
-  if (random) return false;
+  if (random) {
+    // Nothing is implied: a discarded clause is no one's reason.
+    if (ProofOn && learned.kind == ReasonKind::Discarded) ProofDelete(learned.lits.begin(), learned.lits.end());
+    return false;
+  }
 
   QueueImplied(learned.impliedLit, learned.kind, learned.poolPos);
   if (learned.kind == ReasonKind::Discarded) {
@@ -58,6 +66,7 @@ bool Diagnose::Backtrack() {
     reason.clear();
     for (int lit : learned.lits)
       if (LitVar(lit) != ImpliedV) reason.push_back(LitVar(lit));
+    if (ProofOn) KeepDiscardedForProof(ImpliedV, learned.lits);
   }
   return false;
 }
@@ -65,6 +74,7 @@ bool Diagnose::Backtrack() {
 void Diagnose::UndoLevel(int level) {
   std::vector<int>& trail = LevelVars[level];
   for (int v : trail) {
+    if (ProofOn && Vars.VarReasonKind[v] == ReasonKind::Discarded) DeleteDiscardedFromProof(v);
     if (DecisionHeuristic == 1) {
       TheDecision->InsertPosLit(v);
       TheDecision->InsertNegLit(v);

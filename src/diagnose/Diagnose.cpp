@@ -8,6 +8,7 @@
 #include "ground/Fatal.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Proof.h"
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
@@ -152,6 +153,9 @@ LearnedClause Diagnose::LearnConflictDirectly(const std::vector<int>& list, int 
 }
 
 LearnedClause Diagnose::Learn(ClauseRef lits, int impliedLit, int level) {
+  // Every learned clause is a proof step, also one too long to keep: it is
+  // still the reason of its implied literal.
+  if (ProofOn) ProofAdd(lits.begin(), lits.end());
   LearnedClause learned;
   learned.lits = lits;
   learned.impliedLit = impliedLit;
@@ -185,6 +189,23 @@ LearnedClause Diagnose::Learn(ClauseRef lits, int impliedLit, int level) {
   if (DecisionHeuristic == 1) TheDecision->BumpClauseScores(lits);
   CountLearned(size);
   return learned;
+}
+
+void Diagnose::KeepDiscardedForProof(int var, ClauseRef lits) {
+  if (discardedReasons.size() <= static_cast<std::size_t>(var))
+    discardedReasons.resize(static_cast<std::size_t>(var) + 1);
+  std::vector<int>& kept = discardedReasons[var];
+  // One held before belongs to an implication of var that never took effect.
+  if (!kept.empty()) ProofDelete(kept.data(), kept.data() + kept.size());
+  kept.assign(lits.begin(), lits.end());
+}
+
+void Diagnose::DeleteDiscardedFromProof(int var) {
+  if (discardedReasons.size() <= static_cast<std::size_t>(var)) return;
+  std::vector<int>& kept = discardedReasons[var];
+  if (kept.empty()) return;
+  ProofDelete(kept.data(), kept.data() + kept.size());
+  kept.clear();
 }
 
 void Diagnose::CountLearned(int size) {

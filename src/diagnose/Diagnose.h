@@ -80,7 +80,14 @@ class Diagnose {
   // level-0 fact.
   void AddConflictLit(int v);
   void CountLearned(int size);
+  // A clause too long to keep stays in the proof while it is the reason of
+  // var's implication: it is deleted from the proof once var is unassigned.
+  void KeepDiscardedForProof(int var, ClauseRef lits);
+  void DeleteDiscardedFromProof(int var);
 
   std::vector<int> conflictVars;  // a clause conflict's variables
   std::vector<int> learnedLits;   // the clause being learned
+  // Per variable: the discarded clause that is the reason of its implication,
+  // while a proof is written (empty = none).
+  std::vector<std::vector<int>> discardedReasons;
 };

@@ -5,6 +5,7 @@
 #include "diagnose/Diagnose.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
+#include "ground/Proof.h"
 #include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
@@ -21,6 +22,7 @@ void CreateGlobalObjects() {
 }
 
 void ResetAllGlobals() {
+  CloseProof();
   delete TheTimer;
   delete TheDecision;
   delete TheCnfReader;

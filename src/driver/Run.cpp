@@ -1,6 +1,8 @@
 // The run sequence of the program.
 #include "driver/Run.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 
@@ -16,12 +18,36 @@
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Progress.h"
+#include "ground/Proof.h"
 #include "ground/Timer.h"
 #include "optimize/Solve.h"
 #include "pb/PBConst.h"
 #include "search/Search.h"
 #include "state/CnfReader.h"
 #include "state/SolverState.h"
+
+namespace {
+
+// -P or -Q: refused unless the run is CNF-only, and the file opened before
+// anything is read, so that a path that cannot be written ends the run at
+// once.
+void StartProof(const std::string& input) {
+  const bool text = !TextProof.empty();
+  const bool binary = !BinaryProof.empty();
+  if (!text && !binary) return;
+  if (text && binary) ProofOptionsClash();
+  if (UsePB) ProofNeedsCnfOnly(text ? 'P' : 'Q');
+  const std::string& path = text ? TextProof : BinaryProof;
+  // Opening the proof empties its file: never the input's.
+  struct stat proofFile, inputFile;
+  if (stat(path.c_str(), &proofFile) == 0 && stat(input.c_str(), &inputFile) == 0 &&
+      proofFile.st_dev == inputFile.st_dev && proofFile.st_ino == inputFile.st_ino)
+    ProofIsInput(path);
+  std::string error;
+  if (!OpenProof(path, binary, error)) ProofOpenFailed(path, error);
+}
+
+}  // namespace
 
 int RunDraxen(int argc, char** argv) {
   std::cout << "\nDraxen v2.1 (5/5/04) - Pseudo Boolean/CNF Solver and Optimizer\n"
@@ -32,6 +58,7 @@ int RunDraxen(int argc, char** argv) {
     InstallStopHandlers();
     Heartbeat = [] { WriteRecord(CountersRecord("progress")); };
   }
+  StartProof(fileName);
 
   CreateGlobalObjects();
   if (UsePiFile) TheDecision->ReadPiFile(fileName);
@@ -64,6 +91,7 @@ int RunDraxen(int argc, char** argv) {
   const SearchResult result = Solve(searchTime, PrintAssignment);
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
+  CloseProof();
   WriteRecord(CountersRecord("stats"));
   return 1;
 }

@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "ground/Options.h"
+#include "ground/Proof.h"
 
 void FatalExit(int status) {
   std::cout.flush();
+  CloseProof();
   std::cerr.flush();
 #ifdef DRAXEN_FATAL_THROWS
   throw FatalExitException{status};
@@ -43,6 +45,24 @@ void UsageExit() {
   FatalExit(1);
 }
 
+void OutputNameMissing(char letter, const std::string& given) {
+  Complain(std::string("Error: -") + letter + " needs a file name, not \"" + given + "\"");
+}
+
+void ProofNeedsCnfOnly(char letter) {
+  Complain(std::string("Error: -") + letter + " needs -c: proofs cover CNF-only runs");
+}
+
+void ProofIsInput(const std::string& file) {
+  Complain("Error: the proof file " + file + " is the input file; it is left as it is");
+}
+
+void ProofOptionsClash() { Complain("Error: -P and -Q both given: a run writes one proof"); }
+
+void ProofOpenFailed(const std::string& file, const std::string& reason) {
+  Complain("Error: cannot open the proof file " + file + ": " + reason);
+}
+
 void OpenFailed(const std::string& file) { Say("Error opening file " + file, kExitCannotOpen); }
 
 void PBOpenFailed(const std::string& file) {
@@ -72,14 +92,24 @@ void PBTypeUnknown(const std::string& file, long line, const std::string& type) 
 
 void NoObjective() { Say("Error - NO defined PB Objective function.. die"); }
 
-void EmptyClauseInInput() { Say("Empty clause in the input.. UNS instance .. exit"); }
+namespace {
 
-void InitialUnitConflict() { Say("CONFLICT... by Initial Unit Lits.. UNS instance .. exit"); }
+// A refutation before the search: its proof is one step, the empty clause.
+[[noreturn]] void Refuted(const std::string& line) {
+  if (ProofOn) ProofEmptyClause();
+  Say(line);
+}
+
+}  // namespace
+
+void EmptyClauseInInput() { Refuted("Empty clause in the input.. UNS instance .. exit"); }
+
+void InitialUnitConflict() { Refuted("CONFLICT... by Initial Unit Lits.. UNS instance .. exit"); }
 
 void PBInfeasible() { Say("UNS Instance. PB infeasible.. exit"); }
 
 void ConflictOnVar(int var, int node) {
-  Say("Conflict on var.. " + std::to_string(var) + " N[" + std::to_string(node) + "].. UNS... exiting!");
+  Refuted("Conflict on var.. " + std::to_string(var) + " N[" + std::to_string(node) + "].. UNS... exiting!");
 }
 
 void DecisionHeuristicUnknown(int heuristic) {

@@ -17,12 +17,26 @@ struct FatalExitException {
 // caller can tell a missing file from a run.
 constexpr int kExitCannotOpen = 2;
 
-// Flushes standard output and standard error and ends the process with status.
+// Flushes standard output and standard error, writes out and closes an open
+// proof (ground/Proof.h) and ends the process with status.
 [[noreturn]] void FatalExit(int status);
 
 // ---- Usage ------------------------------------------------------------------
 // The usage text (ground/Options.h) on standard error, then status 1.
 [[noreturn]] void UsageExit();
+
+// ---- Proof files ------------------------------------------------------------
+// Status 1 for each, message on standard error; the search has not begun.
+// "-P" or "-Q" followed by an empty name or one beginning with '-'.
+[[noreturn]] void OutputNameMissing(char letter, const std::string& given);
+// A proof option without -c: learned clauses rest on PB explanations then.
+[[noreturn]] void ProofNeedsCnfOnly(char letter);
+// The proof file named is the input file, which opening it would empty.
+[[noreturn]] void ProofIsInput(const std::string& file);
+// Both -P and -Q given.
+[[noreturn]] void ProofOptionsClash();
+// The proof file cannot be opened for writing (reason: the system's words).
+[[noreturn]] void ProofOpenFailed(const std::string& file, const std::string& reason);
 
 // ---- Input that cannot be read ----------------------------------------------
 // Status 2 for each.
@@ -46,7 +60,8 @@ constexpr int kExitCannotOpen = 2;
 [[noreturn]] void NoObjective();
 
 // ---- Refutations before the search ------------------------------------------
-// Status 1 for each, message on standard output.
+// Status 1 for each, message on standard output; an open proof gets the
+// empty clause.
 [[noreturn]] void EmptyClauseInInput();
 [[noreturn]] void InitialUnitConflict();
 [[noreturn]] void PBInfeasible();

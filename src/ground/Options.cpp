@@ -34,6 +34,8 @@ bool UsePiFile;
 bool VsidsZeroInit;
 bool NoRestartOnGoal;
 bool GoalBoundCheck;
+std::string TextProof;
+std::string BinaryProof;
 
 namespace {
 
@@ -43,13 +45,16 @@ struct Slot {
   T* target;
   T initial;
 };
-using Setting = std::variant<std::monostate, Slot<int>, Slot<int8_t>, Slot<uint8_t>, Slot<double>, Slot<bool>>;
+using Setting =
+    std::variant<std::monostate, Slot<int>, Slot<int8_t>, Slot<uint8_t>, Slot<double>, Slot<bool>, Slot<std::string>>;
 
 // Value: the next argument is a number, stored in the setting's type (int8_t
 // and uint8_t keep the low 8 bits of the 32-bit number).  Flag: turns the
 // setting away from its default (-c clears UsePB).  None: accepted and
-// ignored.  File: the next argument is the input file.  Help: the usage text.
-enum class Kind { Value, Flag, None, File, Help };
+// ignored.  File: the next argument is the input file.  Output: the next
+// argument names a file the run writes (never echoed, not in the usage
+// text).  Help: the usage text.
+enum class Kind { Value, Flag, None, File, Output, Help };
 
 // One row per option letter: its setting with its default, and what it echoes.
 struct OptionSpec {
@@ -82,6 +87,8 @@ const OptionSpec kOptions[] = {
     {'N', Kind::Flag, Slot<bool>{&GoalBoundCheck, false}, nullptr},
     {'V', Kind::None, {}, nullptr},
     {'A', Kind::None, {}, nullptr},
+    {'P', Kind::Output, Slot<std::string>{&TextProof, ""}, nullptr},
+    {'Q', Kind::Output, Slot<std::string>{&BinaryProof, ""}, nullptr},
     {'f', Kind::File, {}, nullptr},
     {'h', Kind::Help, {}, nullptr},
 };
@@ -148,7 +155,8 @@ void WarnLongOption(const char* arg, const OptionSpec& spec) {
       for (char c : rest) suggestion += std::string(" -") + c;
   } else {
     const std::string value = rest[0] == '=' ? rest.substr(1) : rest;
-    suggestion = option + " " + (value.empty() ? (spec.kind == Kind::File ? "NAME" : "N") : value);
+    suggestion =
+        option + " " + (value.empty() ? (spec.kind == Kind::File || spec.kind == Kind::Output ? "NAME" : "N") : value);
   }
   Warn(arg, "only the letter after the dash counts, \"" + rest + "\" is ignored; write " + suggestion);
 }
@@ -283,6 +291,16 @@ int ParseOptions(int argc, char** argv) {
         if (i + 1 >= argc) UsageExit();
         fileIndex = i + 1;
         break;
+      case Kind::Output: {
+        // Unlike the input file's name, this one cannot begin with '-': "-P -c"
+        // would otherwise write a file named "-c" and also apply -c.
+        if (i + 1 >= argc) UsageExit();
+        const char* name = argv[i + 1];
+        if (name[0] == '\0' || name[0] == '-') OutputNameMissing(spec->letter, name);
+        *std::get<Slot<std::string>>(spec->setting).target = name;
+        ++i;
+        break;
+      }
       case Kind::None:
       case Kind::Help:
         break;

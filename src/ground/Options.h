@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int TimeLimit;               // -t  CPU seconds of searching
 extern int RandomBacktracks;        // -B  random backtrack every # backtracks (0 = off)
@@ -26,6 +27,8 @@ extern bool UsePiFile;              // -v  decide only the variables of the .pi 
 extern bool VsidsZeroInit;          // -z  decide false first
 extern bool NoRestartOnGoal;        // -C  backtrack instead of restarting on a new goal
 extern bool GoalBoundCheck;         // -N  test the goal before every solve
+extern std::string TextProof;       // -P  file of a DRAT proof in text ("" = none)
+extern std::string BinaryProof;     // -Q  file of a DRAT proof in binary ("" = none)
 
 // Walks argv once, stores every option, echoes it (unless -E is already in
 // force) and returns the position of the input file name (>= 1).  A value
@@ -35,7 +38,8 @@ extern bool GoalBoundCheck;         // -N  test the goal before every solve
 // letter, a value that is not wholly a number, a value clamped to 32 bits)
 // get a warning on standard error.  Ends the process with the usage text and
 // status 1 on -h, an unknown letter, a value option without a value, or no
-// file name.
+// file name; with one error line and status 1 when the proof file name
+// (-P, -Q) is empty or begins with '-'.
 int ParseOptions(int argc, char** argv);
 
 // The usage text, exactly as written to standard error.

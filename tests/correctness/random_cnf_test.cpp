@@ -2,7 +2,8 @@
 // empty clause, solved by the draxen binary in CNF-only mode under a table of
 // option sets. Every SAT answer's assignment must satisfy every clause; every
 // UNS answer (also one proved before the report) must agree with an
-// exhaustive search.
+// exhaustive search, and its DRAT proof (text or binary, every other run)
+// must be verified by drat-trim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,10 +113,13 @@ TEST_P(RandomCnf, AnswersAgreeWithExhaustiveSearch) {
     if (i % 8 == 7) p.clauses.insert(p.clauses.begin() + Uniform(rng, 0, static_cast<int>(p.clauses.size())), Clause{});
     const std::string name = "f" + std::to_string(seed);
     const std::string cnf = WriteProblem(scratch, name, p, &rng);
-    const std::vector<std::string> args = SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed)}, set.options, cnf);
+    const std::string proof = cnf + ".drat";
+    const std::vector<std::string> args =
+        SweepArgs({"-E", "-a", "-c", "-e", std::to_string(seed), i % 2 == 0 ? "-P" : "-Q", proof}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
-    const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+    std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+    if (failure.empty()) failure = JudgeProof(cnf, proof, a);
     if (!failure.empty()) {
       ++tally.failures;
       ReportWrongRun(failure, args, p, cnf, r, scratch);
@@ -156,11 +160,13 @@ TEST_P(RandomCnfPiList, AnswersAgreeWithExhaustiveSearch) {
     const Problem p = ThresholdCnf(rng);
     const std::string cnf = WriteProblem(scratch, "v" + std::to_string(seed), p, &rng);
     const std::string pi = WriteRandomPiList(cnf, p.numVars, rng);
-    const std::vector<std::string> args =
-        SweepArgs({"-E", "-a", "-c", "-v", "-e", std::to_string(seed)}, set.options, cnf);
+    const std::string proof = cnf + ".drat";
+    const std::vector<std::string> args = SweepArgs(
+        {"-E", "-a", "-c", "-v", "-e", std::to_string(seed), i % 2 == 0 ? "-Q" : "-P", proof}, set.options, cnf);
     const RunResult r = draxen_test::RunDraxen(args, 60);
     const Answer a = ParseAnswer(r, p.numVars);
-    const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+    std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, checkerRuns, tally);
+    if (failure.empty()) failure = JudgeProof(cnf, proof, a);
     if (!failure.empty()) {
       ++tally.failures;
       ReportWrongRun(failure + "\nfile " + cnf + ".pi:\n" + pi, args, p, cnf, r, scratch);

@@ -21,9 +21,10 @@
 
 namespace {
 
-// Option words pass through, except those of the letters f, v and t: the
-// harness names the file, has no .pi file and sets the time limit.
-bool Dropped(const std::string& word) { return word.size() >= 2 && word[0] == '-' && std::strchr("fvt", word[1]); }
+// Option words pass through, except those of the letters f, v, t, P and Q:
+// the harness names the file, has no .pi file, sets the time limit and
+// writes no proof files.
+bool Dropped(const std::string& word) { return word.size() >= 2 && word[0] == '-' && std::strchr("fvtPQ", word[1]); }
 
 // Only the letter after the dash counts, and nothing clears -I or -c.
 bool HasOption(const std::vector<std::string>& args, char letter) {

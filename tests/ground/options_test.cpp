@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -27,6 +28,7 @@ struct Settings {
   int RandomSeed, LocalLearningTries, LocalLearningTimeLimit;
   bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping, ConflictClauseWeights, PrintAssignments,
       UsePiFile, VsidsZeroInit, NoRestartOnGoal, GoalBoundCheck;
+  std::string TextProof, BinaryProof;
 
   static Settings Current() {
     return {::TimeLimit,
@@ -48,11 +50,13 @@ struct Settings {
             ::UsePiFile,
             ::VsidsZeroInit,
             ::NoRestartOnGoal,
-            ::GoalBoundCheck};
+            ::GoalBoundCheck,
+            ::TextProof,
+            ::BinaryProof};
   }
   static Settings Defaults() {
-    return {1000,  0,     0,    0,     -1,    0.0,   0,     0,     0,     false,
-            false, false, true, false, false, false, false, false, false, false};
+    return {1000,  0,    0,     0,     -1,    0.0,   0,     0,     0,     false, false,
+            false, true, false, false, false, false, false, false, false, "",    ""};
   }
 };
 
@@ -77,6 +81,8 @@ void ExpectSameSettings(const Settings& want, const Settings& got) {
   EXPECT_EQ(want.VsidsZeroInit, got.VsidsZeroInit);
   EXPECT_EQ(want.NoRestartOnGoal, got.NoRestartOnGoal);
   EXPECT_EQ(want.GoalBoundCheck, got.GoalBoundCheck);
+  EXPECT_EQ(want.TextProof, got.TextProof);
+  EXPECT_EQ(want.BinaryProof, got.BinaryProof);
 }
 
 struct WalkCase {
@@ -369,6 +375,21 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
        [](Settings& s) { s.PrintAssignments = true; },
        Warning("-aEz", "only the letter after the dash counts, \"Ez\" is ignored; write -a -E -z") +
            Warning("-Vx", "only the letter after the dash counts, \"x\" is ignored; write -V")},
+      {"proof files: no echo, the last -P wins",
+       {"-P", "a.drat", "-c", "-P", "b.drat", "-Q", "c.drat", "-f", "x"},
+       9,
+       "Option - CNF Only (no PB/Optimization)\n",
+       [](Settings& s) {
+         s.UsePB = false;
+         s.TextProof = "b.drat";
+         s.BinaryProof = "c.drat";
+       }},
+      {"-Pname takes the next argument as the proof file",
+       {"-Pname", "other", "-f", "x"},
+       4,
+       "",
+       [](Settings& s) { s.TextProof = "other"; },
+       Warning("-Pname", "only the letter after the dash counts, \"name\" is ignored; write -P name")},
       {"-fNAME takes the next argument as the file",
        {"-fname", "other"},
        2,
@@ -425,6 +446,9 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
   const std::string dir = MakeTempDir();
   const std::string good = dir + "/good.cnf";
   WriteFile(good, "p cnf 2 1\n1 2 0\n");
+  const std::string clash = dir + "/clash.cnf";
+  WriteFile(clash, "p cnf 1 2\n1 0\n-1 0\n");
+  const std::string kCnfOnly = "Option - CNF Only (no PB/Optimization)\n";
   const std::string usage = UsageText();
   struct ExitCase {
     const char* name;
@@ -446,6 +470,54 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
       {"no -f", {"-c"}, 1, kBanner + "Option - CNF Only (no PB/Optimization)\n", usage},
       {"-f as the last argument", {"-f"}, 1, kBanner, usage},
       {"value option as the last argument", {"-f", good, "-t"}, 1, kBanner, usage},
+      {"proof option as the last argument", {"-c", "-f", good, "-Q"}, 1, kBanner + kCnfOnly, usage},
+      // Proof files: one line on standard error, status 1, before anything is read.
+      {"proof file name beginning with '-'",
+       {"-P", "-c", "-f", good},
+       1,
+       kBanner,
+       "Error: -P needs a file name, not \"-c\"\n"},
+      {"empty proof file name",
+       {"-c", "-Q", "", "-f", good},
+       1,
+       kBanner + kCnfOnly,
+       "Error: -Q needs a file name, not \"\"\n"},
+      {"-P without -c",
+       {"-P", dir + "/p.drat", "-f", good},
+       1,
+       kBanner,
+       "Error: -P needs -c: proofs cover CNF-only runs\n"},
+      {"-Q without -c, the PB file missing too",
+       {"-E", "-Q", dir + "/q.drat", "-f", dir + "/missing.cnf"},
+       1,
+       kBanner,
+       "Error: -Q needs -c: proofs cover CNF-only runs\n"},
+      {"-P and -Q",
+       {"-c", "-P", dir + "/p.drat", "-Q", dir + "/q.drat", "-f", good},
+       1,
+       kBanner + kCnfOnly,
+       "Error: -P and -Q both given: a run writes one proof\n"},
+      {"proof file is the input file",
+       {"-c", "-Q", dir + "/./good.cnf", "-f", good},
+       1,
+       kBanner + kCnfOnly,
+       "Error: the proof file " + dir + "/./good.cnf is the input file; it is left as it is\n"},
+      {"proof file is a directory",
+       {"-c", "-P", dir, "-f", good},
+       1,
+       kBanner + kCnfOnly,
+       "Error: cannot open the proof file " + dir + ": Is a directory\n"},
+      {"proof file in a missing folder",
+       {"-c", "-Q", dir + "/none/q.drat", "-f", dir + "/missing.cnf"},
+       1,
+       kBanner + kCnfOnly,
+       "Error: cannot open the proof file " + dir + "/none/q.drat: No such file or directory\n"},
+      // A proof that cannot be written is reported; standard output is the run's.
+      {"proof written to a full device",
+       {"-E", "-c", "-e", "1", "-P", "/dev/full", "-f", clash},
+       1,
+       kBanner + "Conflict on var.. 1 N[3].. UNS... exiting!\n",
+       "Error: writing the proof file /dev/full: No space left on device; the proof is incomplete\n"},
       // A file that cannot be opened: status 2, apart from the 1 of every run.
       {"missing input file",
        {"-c", "-f", dir + "/missing.cnf"},
@@ -487,7 +559,10 @@ TEST(OptionWalk, ExitStatusesOfTheProgram) {
   EXPECT_EQ(1, done.status);
   EXPECT_NE(std::string::npos, done.out.find("Result is     : SAT\n")) << done.out;
   EXPECT_EQ("", done.err);
+  EXPECT_FALSE(std::ifstream(dir + "/p.drat").good()) << "a refused proof option created its file";
+  EXPECT_FALSE(std::ifstream(dir + "/q.drat").good()) << "a refused proof option created its file";
   std::remove(good.c_str());
+  std::remove(clash.c_str());
   rmdir(dir.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "check/CheckReaders.h"
@@ -563,6 +564,19 @@ void ExpectBothAnswers(const DecisionTally& tally, int count) {
   ::testing::Test::RecordProperty("uns", tally.uns);
   ::testing::Test::RecordProperty("early_uns", tally.early);
   ::testing::Test::RecordProperty("cycled", tally.cycled);
+}
+
+std::string JudgeProof(const std::string& cnf, const std::string& proof, const Answer& a) {
+  if (a.verdict != Verdict::Uns) return "";
+  if (draxen_test::DratTrim().empty()) {
+    static bool said = false;
+    if (!said) std::cout << draxen_test::DratTrimMissing() << "\n";
+    said = true;
+    return "";
+  }
+  const draxen_test::DratVerdict v = draxen_test::CheckDrat(cnf, proof);
+  if (v.verified) return "";
+  return "drat-trim does not verify the proof " + proof + ":\n" + v.out;
 }
 
 }  // namespace draxen_oracle

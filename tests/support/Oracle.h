@@ -292,6 +292,11 @@ std::string JudgeDecision(const Problem& p, const std::string& cnf, const RunRes
 std::string JudgeOptimisation(const Problem& p, const std::string& cnf, const std::vector<std::string>& args,
                               const RunResult& r, const Answer& a, bool runChecker, bool& timedOut);
 
+// The proof of a decision run (-P or -Q): when the answer is UNS, drat-trim
+// must verify it against cnf.  Returns what is wrong, or "" (also when
+// drat-trim is not built: the sweep then says so once).
+std::string JudgeProof(const std::string& cnf, const std::string& proof, const Answer& a);
+
 // Reports a wrong run with its command line, its input files and its output,
 // and keeps the scratch folder for a look afterwards.
 void ReportWrongRun(const std::string& failure, const std::vector<std::string>& args, const Problem& p,

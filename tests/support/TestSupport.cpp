@@ -214,4 +214,27 @@ void BuildPB(const std::string& pbText) {
 
 std::string BenchDir() { return DRAXEN_SHARED_BENCH; }
 
+std::string DratTrim() { return access(DRAXEN_DRAT_TRIM, X_OK) == 0 ? DRAXEN_DRAT_TRIM : ""; }
+
+std::string DratTrimMissing() {
+  return std::string("drat-trim not built: ") + DRAXEN_DRAT_TRIM_SOURCE + " is absent, proofs are not checked";
+}
+
+DratVerdict CheckDrat(const std::string& cnf, const std::string& proof, const std::vector<std::string>& extra,
+                      int timeoutSeconds) {
+  std::vector<std::string> args = {cnf, proof};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const RunResult r = RunProgram(DratTrim(), args, timeoutSeconds);
+  DratVerdict verdict;
+  // drat-trim begins its lines with a carriage return.
+  for (char c : r.out)
+    if (c != '\r') verdict.out += c;
+  // Its exit status is no verdict: a formula with the empty clause is
+  // "s VERIFIED" with status 1.
+  verdict.verified =
+      verdict.out.find("\ns VERIFIED\n") != std::string::npos || verdict.out.rfind("s VERIFIED\n", 0) == 0;
+  if (!r.err.empty()) verdict.out += "(stderr) " + r.err;
+  return verdict;
+}
+
 }  // namespace draxen_test

@@ -46,4 +46,20 @@ void BuildPB(const std::string& pbText);
 // Path of ../shared/bench (the benchmark instances).
 std::string BenchDir();
 
+// The DRAT checker drat-trim, built from ../shared/third_party/drat-trim into
+// the build folder; "" when it was not built (../shared absent).
+std::string DratTrim();
+// Why the proof checks are skipped when DratTrim() is "".
+std::string DratTrimMissing();
+
+// drat-trim's verdict on a proof (text or binary) of cnf: verified when it
+// prints "s VERIFIED".  Its output, carriage returns removed, is kept for
+// failure messages.
+struct DratVerdict {
+  bool verified = false;
+  std::string out;
+};
+DratVerdict CheckDrat(const std::string& cnf, const std::string& proof, const std::vector<std::string>& extra = {},
+                      int timeoutSeconds = 120);
+
 }  // namespace draxen_test
