@@ -590,3 +590,33 @@ TEST(DraxenRun, CountersAreTheSolversExactOnes) {
   EXPECT_NE(front.out.find("c decisions " + decisions + "\n"), std::string::npos) << front.out << direct.out;
   EXPECT_NE(front.out.find("c conflicts " + backtracks + "\n"), std::string::npos) << front.out << direct.out;
 }
+
+// --proof and --binary-proof pass a DRAT proof through from the solver: on an
+// unsatisfiable CNF (pigeons into too few holes) drat-trim verifies it.
+TEST(DraxenRun, ProofOfAnUnsatisfiableCnf) {
+  Scratch dir;
+  Problem p;
+  const int holes = 5, pigeons = 6;
+  p.numVars = holes * pigeons;
+  auto var = [&](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+  for (int i = 0; i < pigeons; ++i) {
+    Clause some;
+    for (int h = 0; h < holes; ++h) some.push_back(var(i, h));
+    p.clauses.push_back(some);
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int i = 0; i < pigeons; ++i)
+      for (int j = i + 1; j < pigeons; ++j) p.clauses.push_back({-var(i, h), -var(j, h)});
+  const std::string cnf = dir.Path("php.cnf");
+  WriteFile(cnf, CnfText(p));
+  for (const char* option : {"--proof", "--binary-proof"}) {
+    SCOPED_TRACE(option);
+    const std::string proof = dir.Path("php.proof");
+    const RunResult r = RunProgram(kRun, {"--quiet", option, proof, cnf}, 120);
+    EXPECT_EQ(r.status, 20) << r.out << r.err;
+    ASSERT_TRUE(std::filesystem::exists(proof));
+    if (draxen_test::DratTrim().empty()) GTEST_SKIP() << draxen_test::DratTrimMissing();
+    const draxen_test::DratVerdict v = draxen_test::CheckDrat(cnf, proof);
+    EXPECT_TRUE(v.verified) << v.out;
+  }
+}
