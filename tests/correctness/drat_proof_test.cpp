@@ -172,6 +172,14 @@ const ProofOptionSet kProofSets[] = {
     {"VsidsWeights", {"-D", "1", "-w"}},
 };
 
+// The sanitizer build checks memory safety, not the breadth of the sweep:
+// it takes every third row, so that its test run stays short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRowStride = 3;
+#else
+constexpr std::size_t kRowStride = 1;
+#endif
+
 class DratBench : public ::testing::TestWithParam<ProofOptionSet> {};
 
 // Every UNS answer on the quick UNSAT families comes with a proof that
@@ -183,8 +191,9 @@ TEST_P(DratBench, UnsAnswersComeWithVerifiedProofs) {
   if (rows.empty()) GTEST_SKIP() << "no benchmark manifest at " << draxen_test::BenchDir();
   const ProofOptionSet& set = GetParam();
   Scratch scratch;
-  int verified = 0, timedOut = 0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
+  int verified = 0, timedOut = 0, tried = 0;
+  for (std::size_t k = 0; k < rows.size(); k += kRowStride) {
+    ++tried;
     const std::string cnf = draxen_test::BenchDir() + "/" + rows[k].path;
     const std::string proof = scratch.Path("proof");
     std::vector<std::string> args = {"-c", "-E", "-e", "1", "-t", "2", k % 2 == 0 ? "-P" : "-Q", proof};
@@ -207,10 +216,10 @@ TEST_P(DratBench, UnsAnswersComeWithVerifiedProofs) {
       ADD_FAILURE() << rows[k].path << ": drat-trim does not verify the proof\ncommand: " << CommandLine(args) << "\n"
                     << v.out;
   }
-  EXPECT_GT(verified, static_cast<int>(rows.size()) / 2);
+  EXPECT_GT(verified, tried / 2);
   RecordProperty("verified", verified);
   RecordProperty("timeouts", timedOut);
-  std::cout << verified << " of " << rows.size() << " proofs verified, " << timedOut << " runs timed out (-t 2)\n";
+  std::cout << verified << " of " << tried << " proofs verified, " << timedOut << " runs timed out (-t 2)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, DratBench, ::testing::ValuesIn(kProofSets),
