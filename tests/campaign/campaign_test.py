@@ -19,6 +19,9 @@ import unittest
 
 SOURCE, DRAXEN_RUN, DRAXEN_CHECK = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 CAMPAIGN = os.path.join(SOURCE or '.', 'tools', 'draxen-campaign')
+# A sanitized draxen-run reserves terabytes of address space: it runs without a memory limit.
+SANITIZED = os.environ.get('DRAXEN_SANITIZED') == '1'
+MEM = '0' if SANITIZED else '2048'
 
 
 def has_matplotlib():
@@ -93,10 +96,11 @@ class Campaign(unittest.TestCase):
         cls.known = instances(cls.tmp)
         cls.manifest = os.path.join(cls.tmp, 'manifest.tsv')
         with open(cls.manifest, 'w') as f:
-            f.write('path\tfamily\n' + ''.join(f'{os.path.relpath(p, cls.tmp)}\t{os.path.basename(os.path.dirname(p))}\n'
-                                                for p in sorted(cls.known)))
+            f.write('path\tfamily\n')
+            for p in sorted(cls.known):
+                f.write(f'{os.path.relpath(p, cls.tmp)}\t{os.path.basename(os.path.dirname(p))}\n')
         cls.common = ['--manifest', cls.manifest, '--config', 'default', '--config', 'random=-- -b 2', '--seeds',
-                      '1,2', '--cpu', '20', '--mem', '2048', '--draxen-run', DRAXEN_RUN, '--draxen-check',
+                      '1,2', '--cpu', '20', '--mem', MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check',
                       DRAXEN_CHECK]
 
     @classmethod
@@ -155,7 +159,8 @@ class Campaign(unittest.TestCase):
                 for field in ('answer', 'verified', 'solved', 'objective', 'counters', 'commit', 'family'):
                     self.assertEqual(r[field], local[k][field], field)
 
-    @unittest.skipUnless(has_matplotlib(), "Debian's python3-matplotlib not installed (tools/setup-deps.sh installs it)")
+    @unittest.skipUnless(has_matplotlib(),
+                         "Debian's python3-matplotlib not installed (tools/setup-deps.sh installs it)")
     def test_summary_and_cactus_plot(self):
         prefix = os.path.join(self.tmp, 'cactus')
         out = campaign('summary', self.local(), '--plot', prefix).stdout
@@ -207,6 +212,21 @@ class FailedRuns(unittest.TestCase):
                     self.assertFalse(r['solved'])
                     summary = campaign('summary', path).stdout
                     self.assertRegex(summary, r'default\s+1\s+0\s+2\.00\s')
+            if SANITIZED:
+                print('\nsanitized build: the real front end under a memory limit is not tried', file=sys.stderr)
+                return
+            # the real front end, whose allocation fails under a tight memory limit
+            big = os.path.join(tmp, 'big.cnf')
+            rng = random.Random(3)
+            with open(big, 'w') as f:
+                f.write('p cnf 50000 250000\n')
+                f.writelines(' '.join(str(rng.choice((1, -1)) * rng.randint(1, 50000)) for _ in range(3)) + ' 0\n'
+                             for _ in range(250000))
+            path = os.path.join(tmp, 'real.jsonl')
+            campaign('run', '--results', path, big, '--cpu', '20', '--mem', '30', '--draxen-run', DRAXEN_RUN,
+                     '--draxen-check', DRAXEN_CHECK)
+            (r,) = results(path)
+            self.assertEqual((r['answer'], r['solved'], r['counters']), ('memout', False, {}), r)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
 
