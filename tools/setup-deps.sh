@@ -2,7 +2,9 @@
 # Installs the build and test dependencies that a fresh machine lacks:
 # a C++17 compiler, CMake, Ninja, pkg-config, GoogleTest, Python 3 (test
 # helpers), and the decompression libraries of the input reader (zlib, libbz2,
-# liblzma, libzstd) with the command-line tools the tests compress with.
+# liblzma, libzstd) with the command-line tools the tests compress with, and
+# for tools/draxen-campaign GNU parallel and Debian's matplotlib (seen by
+# /usr/bin/python3).
 #   tools/setup-deps.sh [fuzz] [bench]
 # fuzz adds clang (libFuzzer), bench adds Google Benchmark.
 set -euo pipefail
@@ -22,6 +24,8 @@ command -v xz >/dev/null 2>&1 || missing+=(xz-utils)
 command -v zstd >/dev/null 2>&1 || missing+=(zstd)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+command -v parallel >/dev/null 2>&1 || missing+=(parallel)
+/usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || missing+=(python3-matplotlib)
 for extra in "$@"; do
   case "$extra" in
     fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;
