@@ -12,7 +12,9 @@
 #include "pb/PBConst.h"
 #include "state/SolverState.h"
 
-void BuildPool(int nodes) {
+std::vector<int> ClauseLbd;
+
+void BuildPool(int nodes, bool freshScores) {
   InitialPoolTop = nodes;
   // Value-initialised nodes are separators.  (Filling with a LitNode value
   // instead compiles to one pass per bit-field.)
@@ -22,7 +24,7 @@ void BuildPool(int nodes) {
     Vars.PosPointers[v].clear();
     Vars.NegPointers[v].clear();
   }
-  if (DecisionHeuristic == 1) {
+  if (DecisionHeuristic == 1 && freshScores) {
     TheDecision->InitialScores();
     if (UsePB && ThePBConst != nullptr) ThePBConst->addPBLiteralScores();
   }
@@ -63,6 +65,29 @@ int AttachLearnedClause(ClauseRef lits, int level, int& extraWatch) {
   for (int lit : lits) {
     ++PoolTop;
     LitPool[PoolTop] = NodeOf(lit);
+  }
+
+  if (ReduceLearned > 0) {
+    // The clause's literal-block distance: the number of distinct levels
+    // among its literals, counted once here for the reduction's policy.
+    static std::vector<unsigned> levelMark;
+    static unsigned mark = 0;
+    if (levelMark.size() < static_cast<std::size_t>(NumVars) + 2)
+      levelMark.assign(static_cast<std::size_t>(NumVars) + 2, 0);
+    if (++mark == 0) {
+      std::fill(levelMark.begin(), levelMark.end(), 0);
+      mark = 1;
+    }
+    int lbd = 0;
+    for (int k = 0; k < size; ++k) {
+      const int l = Vars.VarDLevel[LitVar(lits[k])] + 1;  // unassigned (-1) counts as a level of its own
+      if (levelMark[static_cast<std::size_t>(l)] != mark) {
+        levelMark[static_cast<std::size_t>(l)] = mark;
+        ++lbd;
+      }
+    }
+    ClauseLbd.resize(Clauses.size() - 1, 0);
+    ClauseLbd.push_back(lbd);
   }
 
   Deduction& d = *TheDeduction;

@@ -9,7 +9,13 @@
 // sees every learned clause, kept or not, and its deletions here.
 #pragma once
 
+#include <vector>
+
 #include "state/ClauseStore.h"
+
+// Under -R: the literal-block distance of Clauses[k] when it was learned
+// (0 for the formula's clauses); kept beside Clauses by the reduction.
+extern std::vector<int> ClauseLbd;
 
 // Builds the pool from Clauses: LitPool gets nodes + 5 nodes, all separators
 // first (node 0, the clause area 1..nodes and spare separators past it, which
@@ -20,8 +26,9 @@
 // unused separators.  Sets InitialPoolTop = PoolTop = nodes and
 // NumInputClauses.  Under -D 1 the literals also get their initial scores
 // (the clauses' and, once the PB constraints are loaded, theirs).  An
-// earlier pool and its pointers are dropped.
-void BuildPool(int nodes);
+// earlier pool and its pointers are dropped.  freshScores false keeps the
+// scores as they are (the learned-clause reduction rebuilds mid-search).
+void BuildPool(int nodes, bool freshScores = true);
 
 // Attaches a learned clause (held outside Clauses): appends it to Clauses,
 // where unless KeepLearnedClauses it takes the place of the previous learned

@@ -36,6 +36,7 @@ bool NoRestartOnGoal;
 bool GoalBoundCheck;
 std::string TextProof;
 std::string BinaryProof;
+int ReduceLearned;
 
 namespace {
 
@@ -85,6 +86,7 @@ const OptionSpec kOptions[] = {
     {'z', Kind::Flag, Slot<bool>{&VsidsZeroInit, false}, nullptr},
     {'C', Kind::Flag, Slot<bool>{&NoRestartOnGoal, false}, nullptr},
     {'N', Kind::Flag, Slot<bool>{&GoalBoundCheck, false}, nullptr},
+    {'R', Kind::Value, Slot<int>{&ReduceLearned, 0}, nullptr},
     {'V', Kind::None, {}, nullptr},
     {'A', Kind::None, {}, nullptr},
     {'P', Kind::Output, Slot<std::string>{&TextProof, ""}, nullptr},

@@ -29,6 +29,7 @@ extern bool NoRestartOnGoal;        // -C  backtrack instead of restarting on a 
 extern bool GoalBoundCheck;         // -N  test the goal before every solve
 extern std::string TextProof;       // -P  file of a DRAT proof in text ("" = none)
 extern std::string BinaryProof;     // -Q  file of a DRAT proof in binary ("" = none)
+extern int ReduceLearned;           // -R  learned clauses kept before the first reduction (0 = off)
 
 // Walks argv once, stores every option, echoes it (unless -E is already in
 // force) and returns the position of the input file name (>= 1).  A value

@@ -226,8 +226,9 @@ SearchResult Solve(double& searchTime, void (*printAssignment)()) {
   // Owned by scope: a fatal exit that unwinds (fuzzing builds) frees it too.
   std::unique_ptr<OptimizeLoop> loop;
   if (optimizing) loop = std::make_unique<OptimizeLoop>(printAssignment);
-  // Only the optimisation loop reads learned clauses back from the list.
-  KeepLearnedClauses = optimizing;
+  // Only the optimisation loop and the learned-clause reduction (-R) read
+  // learned clauses back from the list.
+  KeepLearnedClauses = optimizing || ReduceLearned > 0;
 
   // The empty clause refutes the formula before any unit clause is queued.
   if (EmptyClauseRead) EmptyClauseInInput();

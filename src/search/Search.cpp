@@ -1,22 +1,29 @@
 #include "search/Search.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "decision/Decision.h"
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Progress.h"
+#include "ground/Proof.h"
 #include "ground/Random.h"
 #include "ground/Timer.h"
+#include "pb/PBConst.h"
 #include "state/SolverState.h"
 
 int RestartAt = 0;
 int RestartPeriod = 0;
 int RestartPeriodStep = 200;
 int RestartCount = 0;
+int ReductionCount = 0;
 
 namespace {
 
@@ -36,9 +43,98 @@ int SaturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
+// Under -R: Clauses[0..formulaClauses) are the formula's; the rest are
+// learned.  The next reduction comes once more than reduceAt are kept.
+long long formulaClauses = -1;
+long long reduceAt = 0;
+
+// Clauses[k]'s index for every clause that is the reason of a literal at
+// level 0, read from the pool as laid out: Clauses[0..NumInputClauses)
+// from node 1 on, the last of them lowest, then the clauses learned since
+// from InitialPoolTop + 1 on, in order.
+std::vector<bool> LevelZeroReasons() {
+  std::vector<bool> reason(Clauses.size(), false);
+  std::vector<int> starts;  // pool start of each clause, in Clauses order
+  starts.resize(Clauses.size());
+  int index = 1;
+  for (std::size_t c = static_cast<std::size_t>(NumInputClauses); c-- > 0;) {
+    starts[c] = index;
+    index += static_cast<int>(Clauses[c].size()) + 1;
+  }
+  index = InitialPoolTop + 1;
+  for (std::size_t c = static_cast<std::size_t>(NumInputClauses); c < Clauses.size(); ++c) {
+    starts[c] = index;
+    index += static_cast<int>(Clauses[c].size()) + 1;
+  }
+  // Input clauses sit in descending order of start, learned ones ascending.
+  std::vector<std::pair<int, std::size_t>> byStart;
+  byStart.reserve(Clauses.size());
+  for (std::size_t c = 0; c < Clauses.size(); ++c) byStart.emplace_back(starts[c], c);
+  std::sort(byStart.begin(), byStart.end());
+  for (int v : LevelVars[0]) {
+    if (Vars.VarReasonKind[v] != ReasonKind::Clause || Vars.VarAntecedent[v] <= 0) continue;
+    int first = Vars.VarAntecedent[v];
+    while (first > 0 && LitPool[first - 1].var != 0) --first;
+    const auto it = std::lower_bound(byStart.begin(), byStart.end(), std::make_pair(first, std::size_t{0}));
+    if (it != byStart.end() && it->first == first) reason[it->second] = true;
+  }
+  return reason;
+}
+
+// At level 0: keeps the formula's clauses, every learned clause of at most
+// two literals or of literal-block distance at most two, every reason of a
+// level-0 literal, and of the other learned clauses the better half (lowest
+// distance first, the newer first among equal ones).  The dropped clauses go
+// to the proof as deletions; the pool is built again with the literal scores
+// kept, and the level-0 implications are found again by the search's next
+// deduction.
+void ReduceLearnedClauses() {
+  ++ReductionCount;
+  const std::size_t formula = static_cast<std::size_t>(formulaClauses);
+  const std::vector<bool> reason = LevelZeroReasons();
+  ClauseLbd.resize(Clauses.size(), 0);
+  std::vector<bool> keep(Clauses.size(), true);
+  std::vector<uint32_t> candidates;
+  for (std::size_t c = formula; c < Clauses.size(); ++c)
+    if (Clauses[c].size() > 2 && ClauseLbd[c] > 2 && !reason[c]) candidates.push_back(static_cast<uint32_t>(c));
+  std::sort(candidates.begin(), candidates.end(),
+            [](uint32_t a, uint32_t b) { return ClauseLbd[a] != ClauseLbd[b] ? ClauseLbd[a] < ClauseLbd[b] : a > b; });
+  for (std::size_t k = candidates.size() / 2; k < candidates.size(); ++k) {
+    const ClauseRef dropped = Clauses[candidates[k]];
+    if (ProofOn) ProofDelete(dropped.begin(), dropped.end());
+    keep[candidates[k]] = false;
+  }
+  std::vector<uint32_t> order;
+  std::vector<int> lbd;
+  order.reserve(Clauses.size());
+  lbd.reserve(Clauses.size());
+  for (std::size_t c = 0; c < Clauses.size(); ++c)
+    if (keep[c]) {
+      order.push_back(static_cast<uint32_t>(c));
+      lbd.push_back(ClauseLbd[c]);
+    }
+  Clauses.Permute(order);
+  ClauseLbd.swap(lbd);
+
+  FlushQueue();
+  TheDiagnose->UndoLevel(0);
+  CurrentDLevel = 0;
+  const long long nodes = static_cast<long long>(Clauses.NumLiterals()) + static_cast<long long>(Clauses.size());
+  BuildPool(static_cast<int>(nodes), false);
+  TheDeduction->SetupUnitClauses();
+  if (UsePB) {
+    ThePBConst->findInitUnitLits(-1);
+    for (int lit : ThePBConst->initUnitLits) TheDeduction->Enqueue(lit, ReasonKind::Clause);
+  }
+}
+
 }  // namespace
 
 void ResetSearchState() {
+  ReductionCount = 0;
+  formulaClauses = -1;
+  reduceAt = 0;
+  ClauseLbd.clear();
   RestartAt = 0;
   RestartPeriod = 0;
   RestartPeriodStep = 200;
@@ -73,6 +169,18 @@ SearchResult SearchLoop() {
       ProgressMark(Progress::Restart);
       TheDecision->randomDecisionsLeft = 3;
       fixedStartVar = 1;
+    }
+    if (ReduceLearned > 0 && !(IncrementalPB && UsePB)) {
+      if (formulaClauses < 0) {
+        formulaClauses = NumInputClauses;
+        reduceAt = ReduceLearned;
+      }
+      if (static_cast<long long>(Clauses.size()) - formulaClauses > reduceAt) {
+        Restart();
+        ReduceLearnedClauses();
+        reduceAt += ReduceLearned / 2 + 1;
+        continue;
+      }
     }
     if (TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return SearchResult::TimeOut;
   }

@@ -12,6 +12,7 @@ extern int RestartAt;          // next restart once backtracks exceeds this
 extern int RestartPeriod;      // added to RestartAt at each restart
 extern int RestartPeriodStep;  // added to RestartPeriod at each restart (200)
 extern int RestartCount;       // restarts so far, those of the optimizer included
+extern int ReductionCount;     // learned-clause reductions so far (-R)
 
 void InitSearch();
 SearchResult SearchLoop();

@@ -170,6 +170,8 @@ const ProofOptionSet kProofSets[] = {
     {"FixedRandomBacktracks", {"-D", "0", "-B", "5"}},
     {"VsidsRestarts", {"-D", "1", "-S", "100"}},
     {"VsidsWeights", {"-D", "1", "-w"}},
+    {"VsidsReduce", {"-D", "1", "-R", "100"}},
+    {"FixedReduceRestarts", {"-D", "0", "-R", "100", "-S", "100"}},
 };
 
 // The sanitizer build checks memory safety, not the breadth of the sweep:

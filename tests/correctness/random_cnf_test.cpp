@@ -90,6 +90,9 @@ const CnfOptionSet kOptionSets[] = {
     {"VsidsEverything", {"-D", "1", "-b", "2", "-S", "5", "-B", "7", "-G", "3", "-w", "-s"}, 19000},
     {"FixedEverything", {"-D", "0", "-S", "0.5", "-B", "3", "-G", "2", "-z"}, 20000},
     {"VsidsRestartsTie3Weights", {"-D", "1", "-b", "3", "-S", "2", "-w", "-z"}, 21000},
+    {"FixedReduce", {"-D", "0", "-R", "2"}, 22000},
+    {"VsidsReduce", {"-D", "1", "-R", "2"}, 23000},
+    {"VsidsReduceEverything", {"-D", "1", "-R", "3", "-S", "5", "-B", "7", "-G", "5", "-w", "-s"}, 24000},
 };
 
 void PrintTo(const CnfOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }

@@ -78,6 +78,8 @@ const PBOptionSet kOptionSets[] = {
     {"FixedZeroFirstRestarts", {"-D", "0", "-z", "-S", "3"}, 105000},
     {"VsidsMinPointers", {"-D", "1", "-b", "3", "-G", "4"}, 106000},
     {"VsidsEverything", {"-D", "1", "-b", "4", "-S", "3", "-B", "5", "-G", "3", "-w", "-s", "-z"}, 107000},
+    {"VsidsReduce", {"-D", "1", "-R", "2"}, 108000},
+    {"FixedReduceRestarts", {"-D", "0", "-R", "3", "-S", "3"}, 110000},
 };
 
 class RandomPB : public ::testing::TestWithParam<PBOptionSet> {};

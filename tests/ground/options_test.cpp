@@ -29,6 +29,7 @@ struct Settings {
   bool SummarizedOutput, BinarySearch, IncrementalPB, UsePB, RandomFlipping, ConflictClauseWeights, PrintAssignments,
       UsePiFile, VsidsZeroInit, NoRestartOnGoal, GoalBoundCheck;
   std::string TextProof, BinaryProof;
+  int ReduceLearned;
 
   static Settings Current() {
     return {::TimeLimit,
@@ -52,16 +53,18 @@ struct Settings {
             ::NoRestartOnGoal,
             ::GoalBoundCheck,
             ::TextProof,
-            ::BinaryProof};
+            ::BinaryProof,
+            ::ReduceLearned};
   }
   static Settings Defaults() {
-    return {1000,  0,    0,     0,     -1,    0.0,   0,     0,     0,     false, false,
-            false, true, false, false, false, false, false, false, false, "",    ""};
+    return {1000, 0,     0,     0,     -1,    0.0,   0,     0,     0,  false, false, false,
+            true, false, false, false, false, false, false, false, "", "",    0};
   }
 };
 
 void ExpectSameSettings(const Settings& want, const Settings& got) {
   EXPECT_EQ(want.TimeLimit, got.TimeLimit);
+  EXPECT_EQ(want.ReduceLearned, got.ReduceLearned);
   EXPECT_EQ(want.RandomBacktracks, got.RandomBacktracks);
   EXPECT_EQ(want.DecisionHeuristic, got.DecisionHeuristic);
   EXPECT_EQ(want.BreakTies, got.BreakTies);
@@ -181,6 +184,7 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
          s.LocalLearningTries = 3;
          s.LocalLearningTimeLimit = 4;
        }},
+      {"-R is silent", {"-R", "2000", "-f", "x"}, 4, "", [](Settings& s) { s.ReduceLearned = 2000; }},
       {"-V and -A change nothing", {"-V", "-A", "-f", "x"}, 4, "", [](Settings&) {}},
       {"the other value options",
        {"-B", "7", "-G", "9", "-e", "11", "-f", "x"},
