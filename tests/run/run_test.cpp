@@ -577,8 +577,15 @@ TEST(DraxenRun, CountersAreTheSolversExactOnes) {
   std::mt19937 rng(5);
   Problem p;
   p.numVars = 120;
-  const Assignment none = 0;
-  for (int k = 0; k < 510; ++k) p.clauses.push_back(PlantedClause(rng, p.numVars, 3, none, 0.0));
+  for (int k = 0; k < 510; ++k) {
+    Clause c;
+    while (c.size() < 3) {
+      const int v = Uniform(rng, 1, p.numVars);
+      if (std::find(c.begin(), c.end(), v) == c.end() && std::find(c.begin(), c.end(), -v) == c.end())
+        c.push_back(Chance(rng, 0.5) ? v : -v);
+    }
+    p.clauses.push_back(c);
+  }
   const std::string cnf = dir.Path("r.cnf");
   WriteFile(cnf, CnfText(p));
   const RunResult front = RunProgram(kRun, {"--quiet", "--config", "fixed", cnf, "-D", "1"}, 120);
