@@ -130,14 +130,11 @@ int Convert(int argc, char** argv) {
 
 // The draxen binary beside this program's own executable.
 std::string SolverPath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) Fail(std::string("cannot read /proc/self/exe: ") + std::strerror(errno));
-  std::string self(buffer.data(), static_cast<std::size_t>(n));
-  const std::size_t slash = self.rfind('/');
-  const std::string path = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/draxen";
-  if (access(path.c_str(), X_OK) != 0) Fail("cannot find the solver: " + path + " is not an executable file");
-  return path;
+  try {
+    return draxen_run::SolverBeside();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
 }
 
 int Solve(int argc, char** argv) {

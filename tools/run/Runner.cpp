@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -531,6 +532,18 @@ TempDir::TempDir(const std::string& prefix) {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string SolverBeside() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) throw std::runtime_error(std::string("cannot read /proc/self/exe: ") + std::strerror(errno));
+  std::string self(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = self.rfind('/');
+  const std::string path = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/draxen";
+  if (access(path.c_str(), X_OK) != 0)
+    throw std::runtime_error("cannot find the solver: " + path + " is not an executable file");
+  return path;
 }
 
 void WriteText(const std::string& path, const std::string& text) {

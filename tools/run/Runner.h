@@ -85,6 +85,10 @@ class TempDir {
   std::string path_;
 };
 
+// The draxen binary in the directory of this program's own executable.
+// Throws std::runtime_error when it cannot be found or run.
+std::string SolverBeside();
+
 // Writes text to path; throws std::runtime_error when it cannot.
 void WriteText(const std::string& path, const std::string& text);
 
