@@ -3,8 +3,10 @@
 // compressed or not, from a file or standard input, runs draxen on it with a
 // configuration chosen for its kind, and answers in the competitions'
 // conventions (see kUsage).
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "opb/Opb.h"
 #include "run/Configs.h"
 #include "run/Formats.h"
+#include "run/Goal.h"
 #include "run/Input.h"
 #include "run/Runner.h"
 
@@ -38,7 +41,14 @@ const char kUsage[] =
     "options:\n"
     "  --format F         cnf, opb, wcnf or pair, instead of recognising it\n"
     "  --time SECONDS     wall-clock limit; the best solution so far is the answer\n"
-    "  --config NAME      another configuration (--list-configs shows them)\n"
+    "  --jobs N           a portfolio of N workers with diverse configurations and\n"
+    "                     seeds; the first proved answer wins (default: the CPUs\n"
+    "                     this process may use)\n"
+    "  --share-after S    a worker whose best is worse than the best known starts\n"
+    "                     again, asked for better, once it has run S seconds\n"
+    "                     (default 1)\n"
+    "  --config NAME      another configuration (--list-configs shows them); with\n"
+    "                     several workers they differ in the seed\n"
     "  --list-configs     the configurations and the default of each kind\n"
     "  --proof FILE       a DRAT proof of the search (CNF input: draxen -P FILE)\n"
     "  --binary-proof FILE  the same in binary DRAT (draxen -Q FILE)\n"
@@ -78,6 +88,16 @@ std::string SolverPath() {
   }
 }
 
+constexpr int kMaxJobs = 256;
+
+// The CPUs this process may run on (its affinity, as nproc counts them).
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, std::min(kMaxJobs, CPU_COUNT(&set)));
+}
+
 bool ReadSeconds(const std::string& text, double& seconds) {
   char* end = nullptr;
   errno = 0;
@@ -92,6 +112,8 @@ struct FrontOptions {
   double wallLimit = 0.0;
   double progressEvery = 5.0;
   std::string config;
+  int jobs = 0;  // 0: the CPUs this process may use
+  double shareAfter = 1.0;
   std::string proof, binaryProof;
   std::vector<std::string> solverOptions;
 };
@@ -123,6 +145,19 @@ FrontOptions ReadOptions(int argc, char** argv) {
       if (!ReadSeconds(text, o.progressEvery)) UsageError("--progress needs a positive number of seconds, not " + text);
     } else if (arg == "--quiet") {
       o.progressEvery = 0.0;
+    } else if (arg == "--jobs") {
+      const std::string text = value(arg);
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(text.c_str(), &end, 10);
+      if (end == text.c_str() || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs)
+        UsageError("--jobs needs a number of workers from 1 to " + std::to_string(kMaxJobs) + ", not " + text);
+      o.jobs = static_cast<int>(n);
+    } else if (arg == "--share-after") {
+      const std::string text = value(arg);
+      if (!ReadSeconds(text, o.shareAfter) && text != "0")
+        UsageError("--share-after needs a number of seconds, not " + text);
+      if (text == "0") o.shareAfter = 0.0;
     } else if (arg == "--config") {
       o.config = value(arg);
       if (FindConfig(o.config) == nullptr) UsageError("unknown configuration " + o.config + " (see --list-configs)");
@@ -276,12 +311,11 @@ int Main(int argc, char** argv) {
   const std::string cnfPath = dir.path() + "/instance.cnf";
   RunSettings settings;
   settings.solverPath = solver;
-  settings.cnfPath = cnfPath;
-  settings.errPath = dir.path() + "/solver.err";
   settings.frontEnd = true;
   settings.displayName = Display(o.file);
   settings.wallLimit = o.wallLimit;
   settings.progressEvery = o.progressEvery;
+  settings.shareAfter = o.shareAfter;
 
   std::cout << "c draxen-run: " << Display(o.file) << ": " << FormatName(format) << "\n";
 
@@ -344,20 +378,79 @@ int Main(int argc, char** argv) {
     WriteText(cnfPath + ".pb", conv.pbText);
   }
 
-  const Config& config = o.config.empty() ? DefaultConfig(kind) : *FindConfig(o.config);
-  settings.args = {"-f", cnfPath, "-a", "-E"};
-  if (kind == ProblemKind::kCnf) settings.args.push_back("-c");
-  if (kind == ProblemKind::kOpt) settings.args.push_back("-I");
+  const Config* chosen = o.config.empty() ? nullptr : FindConfig(o.config);
+  const int jobs = o.jobs > 0 ? o.jobs : UsableCpus();
+  std::vector<std::string> common = {"-a", "-E"};
+  if (kind == ProblemKind::kCnf) common.push_back("-c");
+  if (kind == ProblemKind::kOpt) common.push_back("-I");
   // No CPU limit of the solver's own unless one is asked for: --time is the limit.
-  settings.args.insert(settings.args.end(), {"-t", "2147483647"});
-  for (const std::string& option : config.options) settings.args.push_back(option);
-  if (!o.proof.empty()) settings.args.insert(settings.args.end(), {"-P", o.proof});
-  if (!o.binaryProof.empty()) settings.args.insert(settings.args.end(), {"-Q", o.binaryProof});
-  settings.args.insert(settings.args.end(), o.solverOptions.begin(), o.solverOptions.end());
-  std::string shown;
-  for (const std::string& option : config.options) shown += " " + option;
-  for (const std::string& option : o.solverOptions) shown += " " + option;
-  std::cout << "c configuration " << config.name << ":" << (shown.empty() ? " (draxen's defaults)" : shown) << "\n";
+  common.insert(common.end(), {"-t", "2147483647"});
+  auto userShown = [&] {
+    std::string shown;
+    for (const std::string& option : o.solverOptions) shown += " " + option;
+    return shown;
+  };
+  if (jobs == 1) {
+    const Config& config = chosen != nullptr ? *chosen : DefaultConfig(kind);
+    Worker worker;
+    worker.label = config.name;
+    worker.cnfPath = cnfPath;
+    worker.errPath = dir.path() + "/solver.err";
+    worker.args = {"-f", cnfPath};
+    worker.args.insert(worker.args.end(), common.begin(), common.end());
+    worker.args.insert(worker.args.end(), config.options.begin(), config.options.end());
+    if (!o.proof.empty()) worker.args.insert(worker.args.end(), {"-P", o.proof});
+    if (!o.binaryProof.empty()) worker.args.insert(worker.args.end(), {"-Q", o.binaryProof});
+    worker.args.insert(worker.args.end(), o.solverOptions.begin(), o.solverOptions.end());
+    settings.workers.push_back(worker);
+    std::string shown;
+    for (const std::string& option : config.options) shown += " " + option;
+    shown += userShown();
+    std::cout << "c configuration " << config.name << ":" << (shown.empty() ? " (draxen's defaults)" : shown) << "\n";
+    return RunAndAnswer(*judge, settings);
+  }
+
+  if (!o.proof.empty() && !o.binaryProof.empty())
+    UsageError("several workers write one proof: give --proof or --binary-proof, not both");
+  // A portfolio: each worker reads its own copy of the PB file, whose goal
+  // may be moved while the others run.
+  std::cout << "c portfolio of " << jobs << " workers\n";
+  for (const Slot& slot : Portfolio(kind, jobs, chosen)) {
+    const int k = static_cast<int>(settings.workers.size()) + 1;
+    Worker worker;
+    const std::string wdir = dir.path() + "/w" + std::to_string(k);
+    std::filesystem::create_directory(wdir);
+    worker.cnfPath = wdir + "/instance.cnf";
+    worker.errPath = wdir + "/solver.err";
+    std::filesystem::create_symlink(cnfPath, worker.cnfPath);
+    if (kind != ProblemKind::kCnf) std::filesystem::copy_file(cnfPath + ".pb", worker.cnfPath + ".pb");
+    const std::vector<std::string> options = WithSeed(*slot.config, slot.seed);
+    worker.args = {"-f", worker.cnfPath};
+    worker.args.insert(worker.args.end(), common.begin(), common.end());
+    worker.args.insert(worker.args.end(), options.begin(), options.end());
+    if (!o.proof.empty() || !o.binaryProof.empty()) {
+      worker.proofPath = wdir + "/proof";
+      worker.proofTarget = o.proof.empty() ? o.binaryProof : o.proof;
+      worker.args.insert(worker.args.end(), {o.proof.empty() ? "-Q" : "-P", worker.proofPath});
+    }
+    worker.args.insert(worker.args.end(), o.solverOptions.begin(), o.solverOptions.end());
+    std::string shown;
+    for (const std::string& option : options) shown += " " + option;
+    shown += userShown();
+    worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
+                   "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
+                   std::to_string(slot.seed) + userShown();
+    std::cout << "c worker " << k << ": " << slot.config->name << ":" << shown << "\n";
+    settings.workers.push_back(worker);
+  }
+  std::unique_ptr<GoalFile> goals;
+  if (kind == ProblemKind::kOpt) {
+    goals = std::make_unique<GoalFile>(cnfPath + ".pb", judge->NumVars());
+    if (goals->usable())
+      settings.tightenGoal = [&goals](const Assignment& best, const std::string& path) {
+        return goals->Write(best, path);
+      };
+  }
   return RunAndAnswer(*judge, settings);
 }
 

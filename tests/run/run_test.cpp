@@ -445,6 +445,43 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
 
 namespace {
 
+// The processes whose command line mentions text (the workers name their
+// input, which lies in the run's private folder).
+std::vector<std::string> ProcessesMentioning(const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::string cmdline = draxen_test::ReadFileBytes(entry.path().string() + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    if (cmdline.find(text) != std::string::npos) found.push_back(name + ": " + cmdline);
+  }
+  return found;
+}
+
+// The runs of a test put their private folders in a folder of its own, so
+// that a worker left behind can be found by its command line.
+class OwnTmpdir {
+ public:
+  explicit OwnTmpdir(const Scratch& dir) : path_(dir.Path("runs")) {
+    std::filesystem::create_directory(path_);
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old, hadOld_ = true;
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~OwnTmpdir() {
+    if (hadOld_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  std::vector<std::string> LeftRunning() const { return ProcessesMentioning(path_ + "/draxen-run-"); }
+
+ private:
+  std::string path_, old_;
+  bool hadOld_ = false;
+};
+
 // A knapsack with two capacity constraints over 40 items: many improving
 // solutions, an optimum far from proved within seconds.
 std::string KnapsackOpb() {
@@ -512,42 +549,47 @@ TEST(DraxenRun, InterruptionGivesTheBestSolutionSoFar) {
   const std::string opb = KnapsackOpb();
   const std::string path = dir.Path("knapsack.opb");
   WriteFile(path, opb);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    execl(kRun.c_str(), kRun.c_str(), "--progress", "0.2", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  bool interrupted = false;
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    // Once a progress line with counters has come, interrupt.
-    if (!interrupted && text.find(" conflicts, ") != std::string::npos && text.find("\no ") != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
+  OwnTmpdir tmp(dir);
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string(jobs) + " workers");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execl(kRun.c_str(), kRun.c_str(), "--progress", "0.2", "--jobs", jobs, path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    bool interrupted = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      // Once a progress line with counters has come, interrupt.
+      if (!interrupted && text.find(" conflicts, ") != std::string::npos && text.find("\no ") != std::string::npos) {
+        kill(pid, SIGINT);
+        interrupted = true;
+      }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_TRUE(interrupted) << "the run ended before it could be interrupted:\n" << text;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10) << text;
+    const RunAnswer a = ParseRunAnswer(text);
+    CheckKnapsackAnswer(opb, a);
+    EXPECT_NE(text.find("c progress "), std::string::npos);
+    EXPECT_EQ(tmp.LeftRunning(), std::vector<std::string>{});
   }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  ASSERT_TRUE(interrupted) << "the run ended before it could be interrupted:\n" << text;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 10) << text;
-  const RunAnswer a = ParseRunAnswer(text);
-  CheckKnapsackAnswer(opb, a);
-  EXPECT_NE(text.find("c progress "), std::string::npos);
 }
 
 // --time: the wall-clock limit ends the same long optimisation with its best
@@ -588,7 +630,7 @@ TEST(DraxenRun, CountersAreTheSolversExactOnes) {
   }
   const std::string cnf = dir.Path("r.cnf");
   WriteFile(cnf, CnfText(p));
-  const RunResult front = RunProgram(kRun, {"--quiet", "--config", "fixed", cnf, "-D", "1"}, 120);
+  const RunResult front = RunProgram(kRun, {"--quiet", "--jobs", "1", "--config", "fixed", cnf, "-D", "1"}, 120);
   ASSERT_TRUE(front.status == 10 || front.status == 20) << front.out << front.err;
   const RunResult direct = draxen_test::RunDraxen({"-f", cnf, "-c", "-E", "-D", "1", "-t", "2147483647"}, 120);
   std::istringstream summary(direct.out.substr(direct.out.find("\nE ") + 1));
@@ -616,14 +658,104 @@ TEST(DraxenRun, ProofOfAnUnsatisfiableCnf) {
       for (int j = i + 1; j < pigeons; ++j) p.clauses.push_back({-var(i, h), -var(j, h)});
   const std::string cnf = dir.Path("php.cnf");
   WriteFile(cnf, CnfText(p));
-  for (const char* option : {"--proof", "--binary-proof"}) {
-    SCOPED_TRACE(option);
-    const std::string proof = dir.Path("php.proof");
-    const RunResult r = RunProgram(kRun, {"--quiet", option, proof, cnf}, 120);
-    EXPECT_EQ(r.status, 20) << r.out << r.err;
-    ASSERT_TRUE(std::filesystem::exists(proof));
-    if (draxen_test::DratTrim().empty()) GTEST_SKIP() << draxen_test::DratTrimMissing();
-    const draxen_test::DratVerdict v = draxen_test::CheckDrat(cnf, proof);
-    EXPECT_TRUE(v.verified) << v.out;
+  for (const char* option : {"--proof", "--binary-proof"})
+    for (const char* jobs : {"1", "2"}) {
+      SCOPED_TRACE(std::string(option) + ", " + jobs + " workers");
+      const std::string proof = dir.Path("php.proof");
+      std::filesystem::remove(proof);
+      const RunResult r = RunProgram(kRun, {"--quiet", "--jobs", jobs, option, proof, cnf}, 120);
+      EXPECT_EQ(r.status, 20) << r.out << r.err;
+      ASSERT_TRUE(std::filesystem::exists(proof));
+      if (draxen_test::DratTrim().empty()) GTEST_SKIP() << draxen_test::DratTrimMissing();
+      const draxen_test::DratVerdict v = draxen_test::CheckDrat(cnf, proof);
+      EXPECT_TRUE(v.verified) << v.out;
+    }
+}
+
+// ------------------------------------------------------------ the portfolio
+
+// Several workers race on random problems of every format, and each worker
+// whose best falls behind is started again at once with a tighter goal
+// (--share-after 0): the answer is the brute force one, the "o" lines
+// strictly improve, draxen-check agrees, the answering worker is named, and
+// no worker is left running.
+TEST(DraxenRun, PortfolioAnswersAgreeWithBruteForce) {
+  Scratch dir;
+  OwnTmpdir tmp(dir);
+  std::mt19937 rng(19);
+  int outcomes[3] = {0, 0, 0};  // unsatisfiable, satisfiable, optimum
+  int restarted = 0;            // runs in which a worker was started again
+  for (int round = 0; round < 48; ++round) {
+    const std::string jobs = std::to_string(2 + round % 3);
+    std::string path = dir.Path("p" + std::to_string(round));
+    std::string text;
+    int status = 0;
+    std::function<void(const RunAnswer&)> check;
+    long long best = 0;
+    bool maximise = false;
+    const int kind = round % 4;
+    if (kind == 0) {  // OPB, with or without an objective
+      const OpbInstance inst = RandomOpbInstance(rng);
+      text = OpbText(inst, rng);
+      path += ".opb";
+      const Exhaustive all = EvaluateAll(inst.constraints, inst.objective);
+      maximise = inst.maximise;
+      best = all.Best(maximise);
+      status = !all.Satisfiable() ? 20 : inst.hasObjective ? 30 : 10;
+      check = [inst](const RunAnswer& a) {
+        const Assignment m = OpbModel(a, inst.constraints.numVars);
+        EXPECT_TRUE(Satisfies(inst.constraints, m));
+        if (inst.hasObjective) {
+          EXPECT_EQ(TermSum(inst.objective, m), a.values.back());
+        }
+      };
+    } else if (kind == 1) {  // WCNF
+      const WcnfInstance w = RandomWcnf(rng);
+      text = WcnfText(w, round % 8 == 1);
+      path += ".wcnf";
+      best = BestCost(w);
+      status = best < 0 ? 20 : 30;
+      check = [w](const RunAnswer& a) { EXPECT_EQ(CostOf(w, BitsModel(a, w.numVars)), a.values.back()); };
+    } else {  // CNF around the threshold of random 3-SAT
+      Problem p;
+      p.numVars = Uniform(rng, 8, 14);
+      for (int k = 0; k < p.numVars * 43 / 10; ++k) {
+        Clause c;
+        while (c.size() < 3) {
+          const int v = Uniform(rng, 1, p.numVars);
+          if (std::find(c.begin(), c.end(), v) == c.end() && std::find(c.begin(), c.end(), -v) == c.end())
+            c.push_back(Chance(rng, 0.5) ? v : -v);
+        }
+        p.clauses.push_back(c);
+      }
+      text = CnfText(p);
+      path += ".cnf";
+      status = EvaluateAll(p).Satisfiable() ? 10 : 20;
+      check = [p](const RunAnswer& a) { EXPECT_TRUE(Satisfies(p, CnfModel(a, p.numVars))); };
+    }
+    WriteFile(path, text);
+    const RunResult r = RunProgram(kRun, {"--quiet", "--jobs", jobs, "--share-after", "0", path}, 60);
+    SCOPED_TRACE(path + " with " + jobs + " workers\n" + text + r.out + r.err);
+    EXPECT_EQ(r.status, status);
+    const RunAnswer a = ParseRunAnswer(r.out);
+    ASSERT_EQ(a.statuses.size(), 1u);
+    ++outcomes[status == 20 ? 0 : status == 10 ? 1 : 2];
+    EXPECT_NE(r.out.find("c answer from worker "), std::string::npos);
+    if (r.out.find("c workers started again with a tighter goal") != std::string::npos) ++restarted;
+    if (status == 30) {
+      ASSERT_FALSE(a.values.empty());
+      EXPECT_EQ(a.values.back(), best);
+      for (std::size_t k = 1; k < a.values.size(); ++k)
+        EXPECT_TRUE(maximise ? a.values[k] > a.values[k - 1] : a.values[k] < a.values[k - 1]);
+    }
+    if (status != 20) check(a);
+    WriteFile(dir.Path("answer"), r.out);
+    const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {path, dir.Path("answer")}, 60);
+    EXPECT_EQ(checked.status, status == 20 ? 3 : 0) << checked.out << checked.err;
+    EXPECT_EQ(tmp.LeftRunning(), std::vector<std::string>{});
   }
+  EXPECT_GT(outcomes[0], 0);
+  EXPECT_GT(outcomes[1], 0);
+  EXPECT_GT(outcomes[2], 0);
+  EXPECT_GT(restarted, 0) << "no run passed a better value on to a worker";
 }

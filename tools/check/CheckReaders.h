@@ -196,6 +196,7 @@ struct PBBlock {
   long typeLine = 0;
   std::string type;  // "GE", "SE" or "E"
   long long goal = 0;
+  std::vector<long> goalLines;  // the lines that set the goal
   std::vector<Term> terms;
 };
 
@@ -310,6 +311,7 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
     } else if (HeaderValue(line, "# PBGoal", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "goal line before any \"# PBType\" line");
       pb.blocks.back().goal = value;
+      pb.blocks.back().goalLines.push_back(lineNo);
     } else if (HeaderValue(line, "# NumCoef", path, lineNo, value)) {
       if (pb.blocks.empty()) BadInput(path, lineNo, "\"# NumCoef\" line before any \"# PBType\" line");
       const long long count = value;

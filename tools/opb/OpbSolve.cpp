@@ -54,11 +54,13 @@ int SolveConverted(const Problem& problem, const Conversion& conv, const std::st
 
   draxen_run::RunSettings settings;
   settings.solverPath = solverPath;
-  settings.args = {"-f", cnfPath, "-a"};
-  if (conv.hasObjective) settings.args.push_back("-I");
-  settings.args.insert(settings.args.end(), solverOptions.begin(), solverOptions.end());
-  settings.cnfPath = cnfPath;
-  settings.errPath = dir.path() + "/solver.err";
+  draxen_run::Worker worker;
+  worker.args = {"-f", cnfPath, "-a"};
+  if (conv.hasObjective) worker.args.push_back("-I");
+  worker.args.insert(worker.args.end(), solverOptions.begin(), solverOptions.end());
+  worker.cnfPath = cnfPath;
+  worker.errPath = dir.path() + "/solver.err";
+  settings.workers.push_back(worker);
   return draxen_run::RunAndAnswer(*MakeOpbJudge(problem, conv), settings);
 }
 

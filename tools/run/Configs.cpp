@@ -73,4 +73,45 @@ void PrintConfigs(std::ostream& out) {
   out << "\n";
 }
 
+std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
+  std::vector<Slot> slots;
+  if (chosen != nullptr) {
+    for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k});
+    return slots;
+  }
+  // The lineup per kind, the default first; beyond it, the configurations
+  // that make random choices come again with other seeds.
+  std::vector<const char*> lineup;
+  switch (kind) {
+    case ProblemKind::kCnf:
+      lineup = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
+      break;
+    case ProblemKind::kPB:
+      lineup = {"vsids", "restarts-b", "restarts-wb", "short-learn", "vsids-w"};
+      break;
+    case ProblemKind::kOpt:
+      lineup = {"vsids-w", "binary", "restarts-b", "vsids", "restarts-wb"};
+      break;
+  }
+  for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
+    slots.push_back(Slot{FindConfig(lineup[k]), 1 + k});
+  const char* random[] = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
+  for (int k = static_cast<int>(slots.size()); k < n; ++k) slots.push_back(Slot{FindConfig(random[k % 4]), 1 + k});
+  return slots;
+}
+
+std::vector<std::string> WithSeed(const Config& config, int seed) {
+  std::vector<std::string> options;
+  for (std::size_t k = 0; k < config.options.size(); ++k) {
+    if (config.options[k] == "-e" && k + 1 < config.options.size()) {
+      ++k;
+      continue;
+    }
+    options.push_back(config.options[k]);
+  }
+  options.push_back("-e");
+  options.push_back(std::to_string(seed));
+  return options;
+}
+
 }  // namespace draxen_run

@@ -24,4 +24,19 @@ const Config& DefaultConfig(ProblemKind kind);
 // Every configuration with its options, and the default of each kind.
 void PrintConfigs(std::ostream& out);
 
+// A worker of a portfolio: a configuration and the seed it runs with.
+struct Slot {
+  const Config* config;
+  int seed;
+};
+
+// The workers of a portfolio of n for a kind of problem. The first is the
+// kind's default (or chosen) configuration as one worker runs it; the others
+// differ in heuristics, restarts and seeds. With a chosen configuration they
+// differ in the seed only.
+std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen);
+
+// The configuration's options with the seed set to seed.
+std::vector<std::string> WithSeed(const Config& config, int seed);
+
 }  // namespace draxen_run

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,21 +53,39 @@ class Judge {
   virtual void PrintValues(std::ostream& out, const Assignment& values) const = 0;
 };
 
-struct RunSettings {
-  std::string solverPath;         // the draxen binary
+// One solver process of a run.
+struct Worker {
+  std::string label;              // how the answer names it ("restarts-b, seed 2")
   std::vector<std::string> args;  // its arguments (the runner adds --report-fd when frontEnd)
-  std::string cnfPath;            // the file given with -f (for the one-line report of -E)
-  std::string errPath;            // the solver's standard error goes here
-  std::string displayName;        // when set, it replaces cnfPath in relayed messages
+  std::string cnfPath;            // the file it reads with -f; its PB file is cnfPath + ".pb"
+  std::string errPath;            // its standard error goes here
+  // A proof the worker writes (-P/-Q) and where the winner's goes at the end.
+  std::string proofPath, proofTarget;
+};
+
+// Writes pbPath: the problem's PB file with the objective's goal moved so
+// that only solutions strictly better than best meet it. False when that
+// cannot be done.
+using GoalWriter = std::function<bool(const Assignment& best, const std::string& pbPath)>;
+
+struct RunSettings {
+  std::string solverPath;       // the draxen binary
+  std::vector<Worker> workers;  // one, or a portfolio that races on the same problem
+  std::string displayName;      // when set, it replaces the workers' cnfPath in relayed messages
   // draxen-run: exact counters and progress through --report-fd, a clean
   // stop by SIGTERM, "c" lines for the statistics.  Off for draxen-opb
   // solve, whose solver gets exactly the arguments above.
   bool frontEnd = false;
   double wallLimit = 0.0;      // seconds of wall-clock time; 0 = none
   double progressEvery = 0.0;  // seconds between progress lines; 0 = none
+  // Several workers under optimisation: a worker whose best is worse than
+  // the best known is started again on a PB file that asks for better.
+  // Empty: the best value is not shared.
+  GoalWriter tightenGoal;
+  double shareAfter = 1.0;  // a worker runs at least this long before it is started again
 };
-
-// Runs the solver and prints the answer on standard output. Returns the exit
+// Runs the workers and prints the answer on standard output: the first
+// definitive answer wins and the other workers are stopped. Returns the exit
 // status; problems of the run are written to standard error as "Error: ..."
 // lines. Throws std::runtime_error when the run cannot be started.
 int RunAndAnswer(const Judge& judge, const RunSettings& settings);
