@@ -90,6 +90,12 @@ std::string SolverPath() {
 
 constexpr int kMaxJobs = 256;
 
+std::string Joined(const std::vector<std::string>& options) {
+  std::string text;
+  for (const std::string& option : options) text += " " + option;
+  return text;
+}
+
 // The CPUs this process may run on (its affinity, as nproc counts them).
 int UsableCpus() {
   cpu_set_t set;
@@ -424,7 +430,8 @@ int Main(int argc, char** argv) {
     worker.errPath = wdir + "/solver.err";
     std::filesystem::create_symlink(cnfPath, worker.cnfPath);
     if (kind != ProblemKind::kCnf) std::filesystem::copy_file(cnfPath + ".pb", worker.cnfPath + ".pb");
-    const std::vector<std::string> options = WithSeed(*slot.config, slot.seed);
+    std::vector<std::string> options = WithSeed(*slot.config, slot.seed);
+    options.insert(options.end(), slot.extra.begin(), slot.extra.end());
     worker.args = {"-f", worker.cnfPath};
     worker.args.insert(worker.args.end(), common.begin(), common.end());
     worker.args.insert(worker.args.end(), options.begin(), options.end());
@@ -439,7 +446,7 @@ int Main(int argc, char** argv) {
     shown += userShown();
     worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
                    "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
-                   std::to_string(slot.seed) + userShown();
+                   std::to_string(slot.seed) + Joined(slot.extra) + userShown();
     std::cout << "c worker " << k << ": " << slot.config->name << ":" << shown << "\n";
     settings.workers.push_back(worker);
   }

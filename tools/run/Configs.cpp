@@ -76,7 +76,7 @@ void PrintConfigs(std::ostream& out) {
 std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
   std::vector<Slot> slots;
   if (chosen != nullptr) {
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k});
+    for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k, {}});
     return slots;
   }
   // The lineup per kind, the default first; beyond it, the configurations
@@ -94,9 +94,12 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
       break;
   }
   for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
-    slots.push_back(Slot{FindConfig(lineup[k]), 1 + k});
+    slots.push_back(Slot{FindConfig(lineup[k]), 1 + k, {}});
   const char* random[] = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
-  for (int k = static_cast<int>(slots.size()); k < n; ++k) slots.push_back(Slot{FindConfig(random[k % 4]), 1 + k});
+  for (int k = static_cast<int>(slots.size()); k < n; ++k) slots.push_back(Slot{FindConfig(random[k % 4]), 1 + k, {}});
+  // Ties between equal scores broken at random, by fewest or most pointers, or last first.
+  const char* tieRules[] = {"2", "3", "4", "1"};
+  for (int k = 2; k < n; ++k) slots[static_cast<std::size_t>(k)].extra = {"-b", tieRules[(k - 2) % 4]};
   return slots;
 }
 

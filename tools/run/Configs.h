@@ -28,12 +28,13 @@ void PrintConfigs(std::ostream& out);
 struct Slot {
   const Config* config;
   int seed;
+  std::vector<std::string> extra;  // options after the configuration's (another tie rule)
 };
 
 // The workers of a portfolio of n for a kind of problem. The first is the
 // kind's default (or chosen) configuration as one worker runs it; the others
-// differ in heuristics, restarts and seeds. With a chosen configuration they
-// differ in the seed only.
+// differ in heuristics, restarts and seeds, and from the third on in the tie
+// rule too. With a chosen configuration they differ in the seed only.
 std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen);
 
 // The configuration's options with the seed set to seed.
