@@ -391,11 +391,6 @@ int Main(int argc, char** argv) {
   if (kind == ProblemKind::kOpt) common.push_back("-I");
   // No CPU limit of the solver's own unless one is asked for: --time is the limit.
   common.insert(common.end(), {"-t", "2147483647"});
-  auto userShown = [&] {
-    std::string shown;
-    for (const std::string& option : o.solverOptions) shown += " " + option;
-    return shown;
-  };
   if (jobs == 1) {
     const Config& config = chosen != nullptr ? *chosen : DefaultConfig(kind);
     Worker worker;
@@ -411,7 +406,7 @@ int Main(int argc, char** argv) {
     settings.workers.push_back(worker);
     std::string shown;
     for (const std::string& option : config.options) shown += " " + option;
-    shown += userShown();
+    shown += Joined(o.solverOptions);
     std::cout << "c configuration " << config.name << ":" << (shown.empty() ? " (draxen's defaults)" : shown) << "\n";
     return RunAndAnswer(*judge, settings);
   }
@@ -420,8 +415,29 @@ int Main(int argc, char** argv) {
     UsageError("several workers write one proof: give --proof or --binary-proof, not both");
   // A portfolio: each worker reads its own copy of the PB file, whose goal
   // may be moved while the others run.
+  // A seed given after FILE is the first worker's; the others count on from it.
+  long baseSeed = 1;
+  std::vector<std::string> userOptions;
+  for (std::size_t j = 0; j < o.solverOptions.size(); ++j) {
+    const std::string& option = o.solverOptions[j];
+    const bool separate = option == "-e" && j + 1 < o.solverOptions.size();
+    if (separate || (option.size() > 2 && option.compare(0, 2, "-e") == 0)) {
+      const std::string text = separate ? o.solverOptions[j + 1] : option.substr(2);
+      char* end = nullptr;
+      errno = 0;
+      const long seed = std::strtol(text.c_str(), &end, 10);
+      if (end != text.c_str() && *end == '\0' && errno == 0 && seed >= 0 && seed <= INT_MAX - kMaxJobs) {
+        baseSeed = seed;
+        if (separate) ++j;
+        continue;
+      }
+    }
+    userOptions.push_back(option);
+  }
+  const std::string userText = Joined(userOptions);
   std::cout << "c portfolio of " << jobs << " workers\n";
-  for (const Slot& slot : Portfolio(kind, jobs, chosen)) {
+  for (Slot slot : Portfolio(kind, jobs, chosen)) {
+    slot.seed += static_cast<int>(baseSeed) - 1;
     const int k = static_cast<int>(settings.workers.size()) + 1;
     Worker worker;
     const std::string wdir = dir.path() + "/w" + std::to_string(k);
@@ -440,13 +456,11 @@ int Main(int argc, char** argv) {
       worker.proofTarget = o.proof.empty() ? o.binaryProof : o.proof;
       worker.args.insert(worker.args.end(), {o.proof.empty() ? "-Q" : "-P", worker.proofPath});
     }
-    worker.args.insert(worker.args.end(), o.solverOptions.begin(), o.solverOptions.end());
-    std::string shown;
-    for (const std::string& option : options) shown += " " + option;
-    shown += userShown();
+    worker.args.insert(worker.args.end(), userOptions.begin(), userOptions.end());
+    const std::string shown = Joined(options) + userText;
     worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
                    "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
-                   std::to_string(slot.seed) + Joined(slot.extra) + userShown();
+                   std::to_string(slot.seed) + Joined(slot.extra) + userText;
     std::cout << "c worker " << k << ": " << slot.config->name << ":" << shown << "\n";
     settings.workers.push_back(worker);
   }
