@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """draxen-campaign end to end: a small campaign over generated instances whose
-answers are known by brute force, run by the local pool and by GNU parallel
-(same answers, objectives and counters), resumed, summarised and plotted; and
-runs that crash, run out of memory, answer wrongly or overrun, recorded as
-such and never as solutions.
+answers are known by brute force, run by the local pool, by GNU parallel and
+by a Slurm job array on the one-node cluster of tools/slurm-local (same
+answers, objectives and counters), resumed, summarised and plotted; and runs
+that crash, run out of memory, answer wrongly or overrun, or whose array task
+dies, recorded as such or missing, never as solutions.
 
-    campaign_test.py SOURCE_DIR DRAXEN_RUN DRAXEN_CHECK
+    campaign_test.py SOURCE_DIR DRAXEN_RUN DRAXEN_CHECK [TEST ...]
+
+The Slurm tests (class SlurmEngine) skip with a message when Slurm or munge is
+not installed or the cluster cannot start (slurmd needs root);
+DRAXEN_REQUIRE_SLURM=1 turns that skip into a failure.
 """
 import itertools
 import json
@@ -149,15 +154,24 @@ class Campaign(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which('parallel'), 'GNU parallel not installed (tools/setup-deps.sh installs it)')
     def test_parallel_engine_agrees_with_the_local_pool(self):
-        local = {key(r): r for r in results(self.local())}
         path = os.path.join(self.tmp, 'parallel.jsonl')
         campaign('run', '--results', path, '--engine', 'parallel', '--jobs', '2', *self.common)
-        other = {key(r): r for r in results(path)}
-        self.assertEqual(sorted(other), sorted(local))
-        for k, r in other.items():
-            with self.subTest(run=k):
-                for field in ('answer', 'verified', 'solved', 'objective', 'counters', 'commit', 'family'):
-                    self.assertEqual(r[field], local[k][field], field)
+        fields_agree(self, results(path), results(self.local()))
+
+    def test_slurm_engine_collects_what_an_earlier_job_left(self):
+        # a runner stopped while its job ran on: the task files hold runs that the results file lacks
+        lines = open(self.local()).read().splitlines()
+        path = os.path.join(self.tmp, 'leftover.jsonl')
+        job = os.path.join(path + '.slurm', 'job.earlier')
+        os.makedirs(job)
+        with open(path, 'w') as f:
+            f.write('\n'.join(lines[:4]) + '\n')
+        with open(os.path.join(job, 'task-0.jsonl'), 'w') as f:  # one line twice, the last cut short
+            f.write('\n'.join(lines[2:] + [lines[5], lines[6][:30]]) + '\n')
+        p = campaign('run', '--results', path, '--engine', 'slurm', *self.common)
+        self.assertIn(f'0 runs to do, 4 already', p.stderr)
+        self.assertIn(f'{len(lines) - 4} runs collected from an earlier Slurm job', p.stderr)
+        self.assertEqual(sorted(map(key, results(path))), sorted(key(json.loads(line)) for line in lines))
 
     @unittest.skipUnless(has_matplotlib(),
                          "Debian's python3-matplotlib not installed (tools/setup-deps.sh installs it)")
@@ -175,6 +189,127 @@ class Campaign(unittest.TestCase):
         self.assertEqual(root.tag, '{http://www.w3.org/2000/svg}svg')
         texts = {t.text for t in root.iter('{http://www.w3.org/2000/svg}text')}
         self.assertTrue({'default', 'random', 'runs solved'} <= texts, texts)
+
+
+def fields_agree(test, runs, reference):
+    """runs and reference (lists of records) hold the same runs with the same
+    outcomes: times and memory aside, every field that the solver decides."""
+    mine, theirs = {key(r): r for r in runs}, {key(r): r for r in reference}
+    test.assertEqual(len(mine), len(runs))
+    test.assertEqual(sorted(mine), sorted(theirs))
+    for k, r in mine.items():
+        with test.subTest(run=k):
+            for field in ('answer', 'verified', 'solved', 'objective', 'counters', 'commit', 'family', 'exit'):
+                test.assertEqual(r[field], theirs[k][field], field)
+
+
+def slurm_missing():
+    """Why no one-node cluster can run here, or None."""
+    for tool in ('sbatch', 'scancel', 'sinfo', 'slurmctld', 'slurmd', 'munged'):
+        if not (shutil.which(tool) or os.access('/usr/sbin/' + tool, os.X_OK)):
+            return f'{tool} not installed (tools/setup-deps.sh installs slurm-wlm and munge)'
+    return None
+
+
+class SlurmEngine(unittest.TestCase):
+    """The Slurm engine on a real one-node cluster: its results equal the
+    local pool's, with several runs per array task or one; a task that dies
+    leaves its runs missing, reported, and run again by the next call."""
+
+    @classmethod
+    def setUpClass(cls):
+        def skip(why):
+            if os.environ.get('DRAXEN_REQUIRE_SLURM') == '1':
+                raise AssertionError('DRAXEN_REQUIRE_SLURM=1, but ' + why)
+            print(f'\nSlurm engine not tried: {why}', file=sys.stderr)
+            raise unittest.SkipTest(why)
+        why = slurm_missing()
+        if why:
+            skip(why)
+        cls.tmp = tempfile.mkdtemp(prefix='draxen-slurm.', dir='/tmp')  # short: munge's socket lives there
+        cls.cluster = os.path.join(cls.tmp, 'cluster')
+        start = subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'start', cls.cluster],
+                               capture_output=True, text=True)
+        if start.returncode:
+            shutil.rmtree(cls.tmp, ignore_errors=True)
+            skip('the one-node cluster did not start:\n' + start.stderr)
+        cls.env = dict(os.environ, SLURM_CONF=os.path.join(cls.cluster, 'slurm.conf'))
+        cls.known = instances(os.path.join(cls.tmp, 'inst'))
+        cls.common = ['--config', 'default', '--config', 'random=-- -b 2', '--seeds', '1,2', '--cpu', '20', '--mem',
+                      MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK]
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', cls.cluster])
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def campaign(self, *args, check=True):
+        p = subprocess.run([sys.executable, CAMPAIGN] + list(args), capture_output=True, text=True, env=self.env)
+        if check and p.returncode:
+            raise AssertionError(f'draxen-campaign {" ".join(args)} failed:\n{p.stderr}')
+        return p
+
+    def test_array_results_equal_the_local_pools(self):
+        every = sorted(self.known)
+        # (what runs, --max-array, the array it makes)
+        cases = [
+            ('all five instances, two configurations, two seeds', every, self.common, '2', '2 array tasks of at most 10'),
+            ('one seed, one configuration: a run per task', every,
+             ['--seeds', '3', '--cpu', '20', '--mem', MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK],
+             '1000', '5 array tasks of at most 1 runs'),
+        ]
+        for number, (what, paths, options, max_array, shape) in enumerate(cases):
+            with self.subTest(what):
+                local = os.path.join(self.tmp, f'local{number}.jsonl')
+                slurm = os.path.join(self.tmp, f'slurm{number}.jsonl')
+                self.campaign('run', '--results', local, '--jobs', '2', *paths, *options)
+                p = self.campaign('run', '--results', slurm, '--engine', 'slurm', '--max-array', max_array, *paths,
+                                  *options)
+                self.assertIn(shape, p.stderr)
+                runs = results(slurm)
+                fields_agree(self, runs, results(local))
+                for r in runs:
+                    self.assertEqual((r['answer'], r['objective']), self.known[r['instance']])
+                    self.assertTrue(r['solved'])
+                self.assertFalse(os.path.exists(slurm + '.slurm'), 'the job folder stays after a complete job')
+                again = self.campaign('run', '--results', slurm, '--engine', 'slurm', *paths, *options)
+                self.assertIn('0 runs to do', again.stderr)
+
+    def test_a_dead_task_leaves_its_runs_missing(self):
+        folder = os.path.join(self.tmp, 'dead')
+        os.makedirs(folder)
+        paths = []
+        for name in ('a', 'die', 'b', 'c'):
+            paths.append(os.path.join(folder, name + '.cnf'))
+            with open(paths[-1], 'w') as f:
+                f.write('p cnf 1 1\n1 0\n')
+        marker = os.path.join(folder, 'kill-the-task')
+        open(marker, 'w').close()
+        fake = os.path.join(folder, 'fake-run')
+        with open(fake, 'w') as f:  # on die.cnf, while the marker exists, kills its array task (the wrapper's parent)
+            f.write(f'''#!{sys.executable}
+import os, signal, sys
+if sys.argv[-3].endswith('die.cnf') and os.path.exists({marker!r}):
+    with open('/proc/%d/stat' % os.getppid()) as f:
+        os.kill(int(f.read().rsplit(')', 1)[1].split()[1]), signal.SIGKILL)
+print('s SATISFIABLE'); print('v 1 0'); sys.exit(10)
+''')
+        os.chmod(fake, 0o755)
+        results_file = os.path.join(folder, 'r.jsonl')
+        run = ['run', '--results', results_file, '--engine', 'slurm', '--max-array', '2', '--cpu', '5', '--mem', '0',
+               '--draxen-run', fake, '--draxen-check', DRAXEN_CHECK] + paths
+        p = self.campaign(*run, check=False)
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn('2 runs missing', p.stderr)
+        # runs are dealt out in turn: a and b to task 0, die and c to task 1, which dies on its first
+        self.assertEqual(sorted(os.path.basename(r['instance']) for r in results(results_file)), ['a.cnf', 'b.cnf'])
+        self.assertTrue(all(r['solved'] for r in results(results_file)))
+        self.assertRegex(p.stderr, r'die\.cnf default seed 1')
+        os.remove(marker)
+        p = self.campaign(*run)
+        self.assertIn('2 runs to do, 2 already', p.stderr)
+        self.assertEqual(sorted(os.path.basename(r['instance']) for r in results(results_file)),
+                         ['a.cnf', 'b.cnf', 'c.cnf', 'die.cnf'])
 
 
 FAKES = {
