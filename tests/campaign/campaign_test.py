@@ -158,6 +158,54 @@ class Campaign(unittest.TestCase):
         campaign('run', '--results', path, '--engine', 'parallel', '--jobs', '2', *self.common)
         fields_agree(self, results(path), results(self.local()))
 
+    def test_peers_run_as_configurations(self):
+        cnf = sorted(p for p in self.known if p.endswith('.cnf'))
+        opb = sorted(p for p in self.known if p.endswith('.opb'))
+        fake = os.path.join(self.tmp, 'fake-peer')
+        with open(fake, 'w') as f:  # answers in three peers' manners, and a wrong one
+            f.write(f'''#!{sys.executable}
+import sys
+manner, path, model = sys.argv[1:4]
+if manner == 'late-s':  # v lines first, as clasp prints them; x1 true satisfies the unit clause
+    print('v 1 0'); print('s SATISFIABLE')
+elif manner == 'model-file':  # a bare answer, the model apart, as minisat gives them
+    print('SATISFIABLE'); open(model, 'w').write('SAT\\n1 0\\n')
+elif manner == 'wrong':
+    print('s SATISFIABLE'); print('v -1 0')
+elif manner == 'no-answer':
+    print('c nothing to say')
+''')
+        os.chmod(fake, 0o755)
+        unit = os.path.join(self.tmp, 'unit.cnf')
+        with open(unit, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+        # (configuration, instances, expected answer of each instance: None for the known one)
+        rows = [('peer:minisat', cnf, None), ('peer:cadical', cnf, None), ('peer:clasp', cnf + opb, None),
+                ('peer:minisat+', opb, None)]
+        rows += [(f'peer:{manner}={fake} {manner} {{input}} {{model}}', [unit], answer)
+                 for manner, answer in (('late-s', 'SATISFIABLE'), ('model-file', 'SATISFIABLE'),
+                                        ('wrong', 'wrong'), ('no-answer', 'error'))]
+        for config, paths, expected in rows:
+            name = config.split('=')[0][5:]
+            with self.subTest(config=name):
+                if '=' not in config and not shutil.which(name):
+                    print(f'\n{name} not installed: not tried', file=sys.stderr)
+                    continue
+                path = os.path.join(self.tmp, f'peer-{name}.jsonl')
+                campaign('run', '--results', path, *paths, '--config', config, '--cpu', '20', '--mem', MEM,
+                         '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK)
+                runs = results(path)
+                self.assertEqual(sorted(r['instance'] for r in runs), sorted(paths))
+                for r in runs:
+                    self.assertEqual(r['config'], name)
+                    if expected is None:
+                        self.assertEqual((r['answer'], r['objective']), self.known[r['instance']])
+                        self.assertTrue(r['solved'])
+                    else:
+                        self.assertEqual(r['answer'], expected)
+                        self.assertEqual(r['solved'], expected == 'SATISFIABLE')
+                        self.assertEqual(r['verified'], {'SATISFIABLE': True, 'wrong': False}.get(expected))
+
     def test_slurm_engine_collects_what_an_earlier_job_left(self):
         # a runner stopped while its job ran on: the task files hold runs that the results file lacks
         lines = open(self.local()).read().splitlines()
