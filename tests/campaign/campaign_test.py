@@ -206,6 +206,25 @@ elif manner == 'no-answer':
                         self.assertEqual(r['solved'], expected == 'SATISFIABLE')
                         self.assertEqual(r['verified'], {'SATISFIABLE': True, 'wrong': False}.get(expected))
 
+    def test_peak_memory_is_the_runs_own(self):
+        # the wrapper (Python, some 10 MB) must not count: a child inherits its parent's peak
+        unit = os.path.join(self.tmp, 'unit.cnf')
+        with open(unit, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+        hog = os.path.join(self.tmp, 'hog')
+        with open(hog, 'w') as f:  # 200 MB touched
+            f.write(f'#!{sys.executable}\nx = bytearray(200 << 20)\nprint("s UNKNOWN")\n')
+        os.chmod(hog, 0o755)
+        # (command template, least and most KB)
+        rows = [(f'{shutil.which("true")} {{input}}', 1, 4000), (f'{hog} {{input}}', 200 << 10, (200 << 10) + 40000)]
+        for command, least, most in rows:
+            with self.subTest(command=command):
+                path = os.path.join(self.tmp, f'memory-{os.path.basename(command.split()[0])}.jsonl')
+                campaign('run', '--results', path, unit, '--config', f'peer:m={command}', '--cpu', '20', '--mem', '0',
+                         '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK)
+                (r,) = results(path)
+                self.assertTrue(least <= r['memory_kb'] <= most, r['memory_kb'])
+
     def test_slurm_engine_collects_what_an_earlier_job_left(self):
         # a runner stopped while its job ran on: the task files hold runs that the results file lacks
         lines = open(self.local()).read().splitlines()
