@@ -300,15 +300,12 @@ class SlurmEngine(unittest.TestCase):
         if start.returncode:
             shutil.rmtree(cls.tmp, ignore_errors=True)
             skip('the one-node cluster did not start:\n' + start.stderr)
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
+        cls.addClassCleanup(subprocess.run, [os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', cls.cluster])
         cls.env = dict(os.environ, SLURM_CONF=os.path.join(cls.cluster, 'slurm.conf'))
         cls.known = instances(os.path.join(cls.tmp, 'inst'))
         cls.common = ['--config', 'default', '--config', 'random=-- -b 2', '--seeds', '1,2', '--cpu', '20', '--mem',
                       MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK]
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', cls.cluster])
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def campaign(self, *args, check=True):
         p = subprocess.run([sys.executable, CAMPAIGN] + list(args), capture_output=True, text=True, env=self.env)
@@ -353,12 +350,12 @@ class SlurmEngine(unittest.TestCase):
         marker = os.path.join(folder, 'kill-the-task')
         open(marker, 'w').close()
         fake = os.path.join(folder, 'fake-run')
-        with open(fake, 'w') as f:  # on die.cnf, while the marker exists, kills its array task (the wrapper's parent)
+        with open(fake, 'w') as f:  # on die.cnf, while the marker exists, cancels its own array task
             f.write(f'''#!{sys.executable}
-import os, signal, sys
+import os, subprocess, sys, time
 if sys.argv[-3].endswith('die.cnf') and os.path.exists({marker!r}):
-    with open('/proc/%d/stat' % os.getppid()) as f:
-        os.kill(int(f.read().rsplit(')', 1)[1].split()[1]), signal.SIGKILL)
+    subprocess.run(['scancel', os.environ['SLURM_ARRAY_JOB_ID'] + '_' + os.environ['SLURM_ARRAY_TASK_ID']])
+    time.sleep(30)
 print('s SATISFIABLE'); print('v 1 0'); sys.exit(10)
 ''')
         os.chmod(fake, 0o755)
