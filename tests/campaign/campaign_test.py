@@ -236,7 +236,7 @@ elif manner == 'no-answer':
         with open(os.path.join(job, 'task-0.jsonl'), 'w') as f:  # one line twice, the last cut short
             f.write('\n'.join(lines[2:] + [lines[5], lines[6][:30]]) + '\n')
         p = campaign('run', '--results', path, '--engine', 'slurm', *self.common)
-        self.assertIn(f'0 runs to do, 4 already', p.stderr)
+        self.assertIn('0 runs to do, 4 already', p.stderr)
         self.assertIn(f'{len(lines) - 4} runs collected from an earlier Slurm job', p.stderr)
         self.assertEqual(sorted(map(key, results(path))), sorted(key(json.loads(line)) for line in lines))
 
