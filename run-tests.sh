@@ -5,6 +5,7 @@
 #               build-PRESET/ for the others
 #   BUILD_DIR   another build folder
 #   CMAKE_ARGS  further configure arguments (.ci/run adds -DDRAXEN_WERROR=ON)
+#   CTEST_ARGS  further ctest arguments (e.g. -E NAME to leave tests out)
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup-deps.sh
@@ -13,4 +14,5 @@ if [ "$preset" = release ]; then build="${BUILD_DIR:-build}"; else build="${BUIL
 # shellcheck disable=SC2086
 cmake --preset "$preset" -B "$build" ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# shellcheck disable=SC2086
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-}

@@ -3,8 +3,9 @@
 # a C++17 compiler, CMake, Ninja, pkg-config, GoogleTest, Python 3 (test
 # helpers), and the decompression libraries of the input reader (zlib, libbz2,
 # liblzma, libzstd) with the command-line tools the tests compress with, and
-# for tools/draxen-campaign GNU parallel and Debian's matplotlib (seen by
-# /usr/bin/python3).
+# for tools/draxen-campaign GNU parallel, GNU time, Debian's matplotlib (seen by
+# /usr/bin/python3) and Slurm with munge (its Slurm engine, run in the tests
+# on the one-node cluster of tools/slurm-local).
 #   tools/setup-deps.sh [fuzz] [bench]
 # fuzz adds clang (libFuzzer), bench adds Google Benchmark.
 set -euo pipefail
@@ -25,7 +26,10 @@ command -v zstd >/dev/null 2>&1 || missing+=(zstd)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
 command -v parallel >/dev/null 2>&1 || missing+=(parallel)
+[ -x /usr/bin/time ] || missing+=(time)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || missing+=(python3-matplotlib)
+{ command -v sbatch && command -v slurmctld && command -v slurmd; } >/dev/null 2>&1 || missing+=(slurm-wlm)
+command -v munged >/dev/null 2>&1 || command -v /usr/sbin/munged >/dev/null 2>&1 || missing+=(munge)
 for extra in "$@"; do
   case "$extra" in
     fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;

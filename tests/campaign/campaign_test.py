@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """draxen-campaign end to end: a small campaign over generated instances whose
-answers are known by brute force, run by the local pool and by GNU parallel
-(same answers, objectives and counters), resumed, summarised and plotted; and
-runs that crash, run out of memory, answer wrongly or overrun, recorded as
-such and never as solutions.
+answers are known by brute force, run by the local pool, by GNU parallel and
+by a Slurm job array on the one-node cluster of tools/slurm-local (same
+answers, objectives and counters), resumed, summarised and plotted; and runs
+that crash, run out of memory, answer wrongly or overrun, or whose array task
+dies, recorded as such or missing, never as solutions.
 
-    campaign_test.py SOURCE_DIR DRAXEN_RUN DRAXEN_CHECK
+    campaign_test.py SOURCE_DIR DRAXEN_RUN DRAXEN_CHECK [TEST ...]
+
+The Slurm tests (class SlurmEngine) skip with a message when Slurm or munge is
+not installed or the cluster cannot start (slurmd needs root);
+DRAXEN_REQUIRE_SLURM=1 turns that skip into a failure.
 """
 import itertools
 import json
@@ -149,15 +154,91 @@ class Campaign(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which('parallel'), 'GNU parallel not installed (tools/setup-deps.sh installs it)')
     def test_parallel_engine_agrees_with_the_local_pool(self):
-        local = {key(r): r for r in results(self.local())}
         path = os.path.join(self.tmp, 'parallel.jsonl')
         campaign('run', '--results', path, '--engine', 'parallel', '--jobs', '2', *self.common)
-        other = {key(r): r for r in results(path)}
-        self.assertEqual(sorted(other), sorted(local))
-        for k, r in other.items():
-            with self.subTest(run=k):
-                for field in ('answer', 'verified', 'solved', 'objective', 'counters', 'commit', 'family'):
-                    self.assertEqual(r[field], local[k][field], field)
+        fields_agree(self, results(path), results(self.local()))
+
+    def test_peers_run_as_configurations(self):
+        cnf = sorted(p for p in self.known if p.endswith('.cnf'))
+        opb = sorted(p for p in self.known if p.endswith('.opb'))
+        fake = os.path.join(self.tmp, 'fake-peer')
+        with open(fake, 'w') as f:  # answers in three peers' manners, and a wrong one
+            f.write(f'''#!{sys.executable}
+import sys
+manner, path, model = sys.argv[1:4]
+if manner == 'late-s':  # v lines first, as clasp prints them; x1 true satisfies the unit clause
+    print('v 1 0'); print('s SATISFIABLE')
+elif manner == 'model-file':  # a bare answer, the model apart, as minisat gives them
+    print('SATISFIABLE'); open(model, 'w').write('SAT\\n1 0\\n')
+elif manner == 'wrong':
+    print('s SATISFIABLE'); print('v -1 0')
+elif manner == 'no-answer':
+    print('c nothing to say')
+''')
+        os.chmod(fake, 0o755)
+        unit = os.path.join(self.tmp, 'unit.cnf')
+        with open(unit, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+        # (configuration, instances, expected answer of each instance: None for the known one)
+        rows = [('peer:minisat', cnf, None), ('peer:cadical', cnf, None), ('peer:clasp', cnf + opb, None),
+                ('peer:minisat+', opb, None)]
+        rows += [(f'peer:{manner}={fake} {manner} {{input}} {{model}}', [unit], answer)
+                 for manner, answer in (('late-s', 'SATISFIABLE'), ('model-file', 'SATISFIABLE'),
+                                        ('wrong', 'wrong'), ('no-answer', 'error'))]
+        for config, paths, expected in rows:
+            name = config.split('=')[0][5:]
+            with self.subTest(config=name):
+                if '=' not in config and not shutil.which(name):
+                    print(f'\n{name} not installed: not tried', file=sys.stderr)
+                    continue
+                path = os.path.join(self.tmp, f'peer-{name}.jsonl')
+                campaign('run', '--results', path, *paths, '--config', config, '--cpu', '20', '--mem', MEM,
+                         '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK)
+                runs = results(path)
+                self.assertEqual(sorted(r['instance'] for r in runs), sorted(paths))
+                for r in runs:
+                    self.assertEqual(r['config'], name)
+                    if expected is None:
+                        self.assertEqual((r['answer'], r['objective']), self.known[r['instance']])
+                        self.assertTrue(r['solved'])
+                    else:
+                        self.assertEqual(r['answer'], expected)
+                        self.assertEqual(r['solved'], expected == 'SATISFIABLE')
+                        self.assertEqual(r['verified'], {'SATISFIABLE': True, 'wrong': False}.get(expected))
+
+    def test_peak_memory_is_the_runs_own(self):
+        # the wrapper (Python, some 10 MB) must not count: a child inherits its parent's peak
+        unit = os.path.join(self.tmp, 'unit.cnf')
+        with open(unit, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+        hog = os.path.join(self.tmp, 'hog')
+        with open(hog, 'w') as f:  # 200 MB touched
+            f.write(f'#!{sys.executable}\nx = bytearray(200 << 20)\nprint("s UNKNOWN")\n')
+        os.chmod(hog, 0o755)
+        # (command template, least and most KB)
+        rows = [(f'{shutil.which("true")} {{input}}', 1, 4000), (f'{hog} {{input}}', 200 << 10, (200 << 10) + 40000)]
+        for command, least, most in rows:
+            with self.subTest(command=command):
+                path = os.path.join(self.tmp, f'memory-{os.path.basename(command.split()[0])}.jsonl')
+                campaign('run', '--results', path, unit, '--config', f'peer:m={command}', '--cpu', '20', '--mem', '0',
+                         '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK)
+                (r,) = results(path)
+                self.assertTrue(least <= r['memory_kb'] <= most, r['memory_kb'])
+
+    def test_slurm_engine_collects_what_an_earlier_job_left(self):
+        # a runner stopped while its job ran on: the task files hold runs that the results file lacks
+        lines = open(self.local()).read().splitlines()
+        path = os.path.join(self.tmp, 'leftover.jsonl')
+        job = os.path.join(path + '.slurm', 'job.earlier')
+        os.makedirs(job)
+        with open(path, 'w') as f:
+            f.write('\n'.join(lines[:4]) + '\n')
+        with open(os.path.join(job, 'task-0.jsonl'), 'w') as f:  # one line twice, the last cut short
+            f.write('\n'.join(lines[2:] + [lines[5], lines[6][:30]]) + '\n')
+        p = campaign('run', '--results', path, '--engine', 'slurm', *self.common)
+        self.assertIn('0 runs to do, 4 already', p.stderr)
+        self.assertIn(f'{len(lines) - 4} runs collected from an earlier Slurm job', p.stderr)
+        self.assertEqual(sorted(map(key, results(path))), sorted(key(json.loads(line)) for line in lines))
 
     @unittest.skipUnless(has_matplotlib(),
                          "Debian's python3-matplotlib not installed (tools/setup-deps.sh installs it)")
@@ -175,6 +256,124 @@ class Campaign(unittest.TestCase):
         self.assertEqual(root.tag, '{http://www.w3.org/2000/svg}svg')
         texts = {t.text for t in root.iter('{http://www.w3.org/2000/svg}text')}
         self.assertTrue({'default', 'random', 'runs solved'} <= texts, texts)
+
+
+def fields_agree(test, runs, reference):
+    """runs and reference (lists of records) hold the same runs with the same
+    outcomes: times and memory aside, every field that the solver decides."""
+    mine, theirs = {key(r): r for r in runs}, {key(r): r for r in reference}
+    test.assertEqual(len(mine), len(runs))
+    test.assertEqual(sorted(mine), sorted(theirs))
+    for k, r in mine.items():
+        with test.subTest(run=k):
+            for field in ('answer', 'verified', 'solved', 'objective', 'counters', 'commit', 'family', 'exit'):
+                test.assertEqual(r[field], theirs[k][field], field)
+
+
+def slurm_missing():
+    """Why no one-node cluster can run here, or None."""
+    for tool in ('sbatch', 'scancel', 'sinfo', 'slurmctld', 'slurmd', 'munged'):
+        if not (shutil.which(tool) or os.access('/usr/sbin/' + tool, os.X_OK)):
+            return f'{tool} not installed (tools/setup-deps.sh installs slurm-wlm and munge)'
+    return None
+
+
+class SlurmEngine(unittest.TestCase):
+    """The Slurm engine on a real one-node cluster: its results equal the
+    local pool's, with several runs per array task or one; a task that dies
+    leaves its runs missing, reported, and run again by the next call."""
+
+    @classmethod
+    def setUpClass(cls):
+        def skip(why):
+            if os.environ.get('DRAXEN_REQUIRE_SLURM') == '1':
+                raise AssertionError('DRAXEN_REQUIRE_SLURM=1, but ' + why)
+            print(f'\nSlurm engine not tried: {why}', file=sys.stderr)
+            raise unittest.SkipTest(why)
+        why = slurm_missing()
+        if why:
+            skip(why)
+        cls.tmp = tempfile.mkdtemp(prefix='draxen-slurm.', dir='/tmp')  # short: munge's socket lives there
+        cls.cluster = os.path.join(cls.tmp, 'cluster')
+        start = subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'start', cls.cluster],
+                               capture_output=True, text=True)
+        if start.returncode:
+            shutil.rmtree(cls.tmp, ignore_errors=True)
+            skip('the one-node cluster did not start:\n' + start.stderr)
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
+        cls.addClassCleanup(subprocess.run, [os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', cls.cluster])
+        cls.env = dict(os.environ, SLURM_CONF=os.path.join(cls.cluster, 'slurm.conf'))
+        cls.known = instances(os.path.join(cls.tmp, 'inst'))
+        cls.common = ['--config', 'default', '--config', 'random=-- -b 2', '--seeds', '1,2', '--cpu', '20', '--mem',
+                      MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK]
+
+    def campaign(self, *args, check=True):
+        p = subprocess.run([sys.executable, CAMPAIGN] + list(args), capture_output=True, text=True, env=self.env)
+        if check and p.returncode:
+            raise AssertionError(f'draxen-campaign {" ".join(args)} failed:\n{p.stderr}')
+        return p
+
+    def test_array_results_equal_the_local_pools(self):
+        every = sorted(self.known)
+        # (what runs, --max-array, the array it makes)
+        cases = [
+            ('all five instances, two configurations, two seeds', every, self.common, '2', '2 array tasks of at most 10'),
+            ('one seed, one configuration: a run per task', every,
+             ['--seeds', '3', '--cpu', '20', '--mem', MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK],
+             '1000', '5 array tasks of at most 1 runs'),
+        ]
+        for number, (what, paths, options, max_array, shape) in enumerate(cases):
+            with self.subTest(what):
+                local = os.path.join(self.tmp, f'local{number}.jsonl')
+                slurm = os.path.join(self.tmp, f'slurm{number}.jsonl')
+                self.campaign('run', '--results', local, '--jobs', '2', *paths, *options)
+                p = self.campaign('run', '--results', slurm, '--engine', 'slurm', '--max-array', max_array, *paths,
+                                  *options)
+                self.assertIn(shape, p.stderr)
+                runs = results(slurm)
+                fields_agree(self, runs, results(local))
+                for r in runs:
+                    self.assertEqual((r['answer'], r['objective']), self.known[r['instance']])
+                    self.assertTrue(r['solved'])
+                self.assertFalse(os.path.exists(slurm + '.slurm'), 'the job folder stays after a complete job')
+                again = self.campaign('run', '--results', slurm, '--engine', 'slurm', *paths, *options)
+                self.assertIn('0 runs to do', again.stderr)
+
+    def test_a_dead_task_leaves_its_runs_missing(self):
+        folder = os.path.join(self.tmp, 'dead')
+        os.makedirs(folder)
+        paths = []
+        for name in ('a', 'die', 'b', 'c'):
+            paths.append(os.path.join(folder, name + '.cnf'))
+            with open(paths[-1], 'w') as f:
+                f.write('p cnf 1 1\n1 0\n')
+        marker = os.path.join(folder, 'kill-the-task')
+        open(marker, 'w').close()
+        fake = os.path.join(folder, 'fake-run')
+        with open(fake, 'w') as f:  # on die.cnf, while the marker exists, cancels its own array task
+            f.write(f'''#!{sys.executable}
+import os, subprocess, sys, time
+if sys.argv[-3].endswith('die.cnf') and os.path.exists({marker!r}):
+    subprocess.run(['scancel', os.environ['SLURM_ARRAY_JOB_ID'] + '_' + os.environ['SLURM_ARRAY_TASK_ID']])
+    time.sleep(30)
+print('s SATISFIABLE'); print('v 1 0'); sys.exit(10)
+''')
+        os.chmod(fake, 0o755)
+        results_file = os.path.join(folder, 'r.jsonl')
+        run = ['run', '--results', results_file, '--engine', 'slurm', '--max-array', '2', '--cpu', '5', '--mem', '0',
+               '--draxen-run', fake, '--draxen-check', DRAXEN_CHECK] + paths
+        p = self.campaign(*run, check=False)
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn('2 runs missing', p.stderr)
+        # runs are dealt out in turn: a and b to task 0, die and c to task 1, which dies on its first
+        self.assertEqual(sorted(os.path.basename(r['instance']) for r in results(results_file)), ['a.cnf', 'b.cnf'])
+        self.assertTrue(all(r['solved'] for r in results(results_file)))
+        self.assertRegex(p.stderr, r'die\.cnf default seed 1')
+        os.remove(marker)
+        p = self.campaign(*run)
+        self.assertIn('2 runs to do, 2 already', p.stderr)
+        self.assertEqual(sorted(os.path.basename(r['instance']) for r in results(results_file)),
+                         ['a.cnf', 'b.cnf', 'c.cnf', 'die.cnf'])
 
 
 FAKES = {
