@@ -43,18 +43,6 @@ int SaturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
-// The k-th term (k >= 1) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 ...: the
-// term ends a block of 2^m - 1 terms with 2^(m-1); any other term repeats the
-// one as far into the sequence as it is into its block's first half.
-long long LubyTerm(long long k) {
-  for (;;) {
-    int m = 1;
-    while ((1LL << m) - 1 < k) ++m;
-    if ((1LL << m) - 1 == k) return 1LL << (m - 1);
-    k -= (1LL << (m - 1)) - 1;
-  }
-}
-
 // Under -u: the restarts so far by the Luby schedule and the backtrack
 // count at which the next one comes.
 long long lubyRestarts = 0;
@@ -155,6 +143,18 @@ void ReduceLearnedClauses() {
 }
 
 }  // namespace
+
+// Term 2^m - 1 ends a block and is 2^(m-1); any other term k, with
+// 2^(m-1) <= k < 2^m - 1, repeats term k - (2^(m-1) - 1), as far into the
+// sequence as k is into the second half of its block.
+long long LubyTerm(long long k) {
+  for (;;) {
+    int m = 1;
+    while ((1LL << m) - 1 < k) ++m;
+    if ((1LL << m) - 1 == k) return 1LL << (m - 1);
+    k -= (1LL << (m - 1)) - 1;
+  }
+}
 
 void ResetSearchState() {
   lubyRestarts = 0;
