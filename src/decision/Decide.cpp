@@ -15,6 +15,11 @@ bool PiListed(int v) { return v >= 0 && static_cast<std::size_t>(v) < PiVars.siz
 Decision::Decision() { buckets.reserve(1000); }
 
 void Decision::Push(int lit) {
+  if (SavePhases) {
+    // The variable's last value wins over the sign the heuristic chose.
+    const signed char saved = Vars.VarSavedPhase[LitVar(lit)];
+    if (saved != 0) lit = LitVar(lit) * saved;
+  }
   ImplQueue.push_back(lit);
   ++CurrentDLevel;
 }

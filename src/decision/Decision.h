@@ -92,6 +92,7 @@ class Decision {
   uint32_t heapDeletions = 0;             // buckets emptied
 
  private:
+  // Queues a decision at a new level (under -p with the variable's saved value).
   void Push(int lit);
   void Insert(int v, int lit, uint32_t score, int& slot);
   void Remove(int v, uint32_t score, int& slot);

@@ -23,6 +23,8 @@ void BuildPool(int nodes, bool freshScores) {
   for (int v = 1; v <= NumVars; ++v) {
     Vars.PosPointers[v].clear();
     Vars.NegPointers[v].clear();
+    Vars.PosBlockers[v].clear();
+    Vars.NegBlockers[v].clear();
   }
   if (DecisionHeuristic == 1 && freshScores) {
     TheDecision->InitialScores();
@@ -37,7 +39,7 @@ void BuildPool(int nodes, bool freshScores) {
       const int lit = clause[k];
       LitPool[index] = NodeOf(lit);
       if (k == 0 || k + 1 == n) {
-        d.AddPointer(LitVar(lit), LitSign(lit), index);
+        d.AddPointer(LitVar(lit), LitSign(lit), index, clause[k == 0 ? n - 1 : 0]);
         d.pointers += 1;
       }
       ++index;

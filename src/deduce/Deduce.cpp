@@ -48,26 +48,68 @@ DeduceResult Deduction::Deduce() {
     }
 
     std::vector<int>& watched = s == 1 ? Vars.NegPointers[v] : Vars.PosPointers[v];
-    std::size_t n = watched.size();
-    std::size_t i = 0;
-    while (i < n) {
-      lookups += 1;
-      const int p = watched[i];
-      const ScanResult r = EvaluateClause(p);
-      if (r == ScanResult::Unit || r == ScanResult::Satisfied) {
-        blockImplications = conflictUp || (conflictDown && r == ScanResult::Unit);
-        ++i;
-      } else if (r == ScanResult::Moved) {
-        LitPool[p].isPointer = false;
-        watched[i] = watched.back();
-        watched.pop_back();
-        removals += 1;
-        --n;
-      } else {  // ScanResult::False
-        return DeduceResult::Conflict;
-      }
+    const bool conflict = PointerBlockers ? ScanListBlocked(watched, s == 1 ? Vars.NegBlockers[v] : Vars.PosBlockers[v])
+                                          : ScanList(watched);
+    if (conflict) return DeduceResult::Conflict;
+  }
+}
+
+inline bool Deduction::ScanList(std::vector<int>& watched) {
+  std::size_t n = watched.size();
+  std::size_t i = 0;
+  while (i < n) {
+    lookups += 1;
+    const int p = watched[i];
+    const ScanResult r = EvaluateClause(p);
+    if (r == ScanResult::Unit || r == ScanResult::Satisfied) {
+      blockImplications = conflictUp || (conflictDown && r == ScanResult::Unit);
+      ++i;
+    } else if (r == ScanResult::Moved) {
+      LitPool[p].isPointer = false;
+      watched[i] = watched.back();
+      watched.pop_back();
+      removals += 1;
+      --n;
+    } else {  // ScanResult::False
+      return true;
     }
   }
+  return false;
+}
+
+bool Deduction::ScanListBlocked(std::vector<int>& watched, std::vector<int>& blockers) {
+  const signed char* value = Vars.VarValue.data();
+  std::size_t n = watched.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const int b = blockers[i];
+    if (b != 0 && value[LitVar(b)] == LitSign(b)) {
+      // As if the evaluation had found the clause satisfied.
+      blockImplications = false;
+      ++i;
+      continue;
+    }
+    lookups += 1;
+    const int p = watched[i];
+    carriedBlocker = b;
+    const ScanResult r = EvaluateClause(p);
+    if (r == ScanResult::Unit || r == ScanResult::Satisfied) {
+      blockImplications = conflictUp || (conflictDown && r == ScanResult::Unit);
+      if (keptNode != 0) blockers[i] = static_cast<int>(LitPool[keptNode].var) * LitPool[keptNode].sign;
+      ++i;
+    } else if (r == ScanResult::Moved) {
+      LitPool[p].isPointer = false;
+      watched[i] = watched.back();
+      watched.pop_back();
+      blockers[i] = blockers.back();
+      blockers.pop_back();
+      removals += 1;
+      --n;
+    } else {  // ScanResult::False
+      return true;
+    }
+  }
+  return false;
 }
 
 void Deduction::SetupUnitClauses() {

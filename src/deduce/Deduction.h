@@ -33,7 +33,9 @@ class Deduction {
   ScanResult EvaluateClause(int p);
   ScanResult ScanDown(int i, int passed);
   ScanResult ScanUp(int i, int passed);
-  void AddPointer(int var, int sign, int i);
+  // Lists pointer index i on var's literal of the given sign; under -K the
+  // entry gets the blocker (a literal of i's clause, 0 = none) beside it.
+  void AddPointer(int var, int sign, int i, int blocker = 0);
   void UndoTentative();
 
   // Propagates ImplQueue until a conflict or until nothing is left to imply.
@@ -53,13 +55,18 @@ class Deduction {
   ScanResult downResult = ScanResult::False;  // this evaluation's ScanDown result
   std::vector<int> tentativeVars;             // variables ScanDown marked tentatively
   std::vector<int> tentativeLits;             // literals ScanDown found implied
+  int carriedBlocker = 0;                     // under -K: the blocker of the entry under
+                                              // evaluation, handed to a pointer it moves to
+  int keptNode = 0;                           // the last evaluation's other pointer when the
+                                              // clause was found satisfied or unit; 0 = none
   // Counters; the report (driver/Report.cpp) prints them as doubles (exact:
   // they stay far below 2^53).
   long long implications = 0;  // queue entries processed by Deduce
   long long pointers = 0;      // pointers placed when clauses enter the pool
   long long inserts = 0;       // pointers placed by the scans
   long long removals = 0;      // pointers taken off a list by Deduce
-  long long lookups = 0;       // pointer-list entries evaluated by Deduce
+  long long lookups = 0;       // pointer-list entries evaluated by Deduce (under -K,
+                               // those whose blocker was true are not evaluated)
   long long ups = 0;           // nodes visited by ScanUp
   long long downs = 0;         // nodes visited by ScanDown
 
@@ -68,4 +75,9 @@ class Deduction {
   ScanResult Scan(int i, int passed);
   ScanResult ImplyDown(int i);
   ScanResult ImplyUp(int i);
+  // Deduce's pass over the pointer list of a falsified literal; under -K
+  // an entry whose blocker is true is passed over unevaluated.  True on a
+  // conflict.
+  bool ScanList(std::vector<int>& watched);
+  bool ScanListBlocked(std::vector<int>& watched, std::vector<int>& blockers);
 };

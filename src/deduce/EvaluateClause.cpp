@@ -10,13 +10,17 @@
 
 #include "deduce/Deduction.h"
 #include "ground/Fatal.h"
+#include "ground/Options.h"
 #include "state/SolverState.h"
 
-void Deduction::AddPointer(int var, int sign, int i) {
-  if (sign == 1)
+void Deduction::AddPointer(int var, int sign, int i, int blocker) {
+  if (sign == 1) {
     Vars.PosPointers[var].push_back(i);
-  else
+    if (PointerBlockers) Vars.PosBlockers[var].push_back(blocker);
+  } else {
     Vars.NegPointers[var].push_back(i);
+    if (PointerBlockers) Vars.NegBlockers[var].push_back(blocker);
+  }
   LitPool[i].isPointer = true;
 }
 
@@ -29,6 +33,7 @@ void Deduction::UndoTentative() {
 }
 
 ScanResult Deduction::ImplyDown(int i) {
+  keptNode = i;
   const LitNode& n = LitPool[i];
   const int v = n.var;
   const signed char s = n.sign;
@@ -45,6 +50,7 @@ ScanResult Deduction::ImplyDown(int i) {
 }
 
 ScanResult Deduction::ImplyUp(int i) {
+  keptNode = i;
   const LitNode& n = LitPool[i];
   const int v = n.var;
   const signed char s = n.sign;
@@ -91,9 +97,12 @@ DRAXEN_ALWAYS_INLINE ScanResult Deduction::Scan(int i, int passed) {
     }
     const signed char val = value[n.var];
     if (val != 0 && val != n.sign) continue;  // false literal
-    if (val == n.sign && n.isPointer) return leave(other != 0 ? ScanResult::Moved : ScanResult::Satisfied);
+    if (val == n.sign && n.isPointer) {
+      keptNode = i;
+      return leave(other != 0 ? ScanResult::Moved : ScanResult::Satisfied);
+    }
     if (!n.isPointer) {
-      AddPointer(n.var, n.sign, i);
+      AddPointer(n.var, n.sign, i, carriedBlocker);
       inserts += 1;
       return leave(ScanResult::Moved);
     }
@@ -104,6 +113,7 @@ DRAXEN_ALWAYS_INLINE ScanResult Deduction::Scan(int i, int passed) {
     }
     if (blockImplications) {
       if (other != 0) ScanUnitWhileBlocked(down, static_cast<int>(ScanResult::Unit));
+      keptNode = i;
       return leave(ScanResult::Unit);
     }
     if (passed != 0 || other != 0) return leave(ScanResult::Moved);
@@ -115,6 +125,7 @@ ScanResult Deduction::ScanDown(int i, int passed) { return Scan<1>(i, passed); }
 ScanResult Deduction::ScanUp(int i, int passed) { return Scan<-1>(i, passed); }
 
 ScanResult Deduction::EvaluateClause(int p) {
+  keptNode = 0;
   tentativeLits.clear();
   conflictUp = false;
   conflictDown = false;

@@ -80,6 +80,7 @@ void Diagnose::UndoLevel(int level) {
       TheDecision->InsertNegLit(v);
     }
     if (UsePB) ThePBConst->updatePBOnUnassign(v, Vars.VarValue[v] == 1 ? 1 : -1);
+    if (SavePhases) Vars.VarSavedPhase[v] = Vars.VarValue[v];
     Vars.VarValue[v] = 0;
     Vars.VarDLevel[v] = -1;
     Vars.VarImplied[v] = 0;

@@ -37,6 +37,9 @@ bool GoalBoundCheck;
 std::string TextProof;
 std::string BinaryProof;
 int ReduceLearned;
+bool PointerBlockers;
+int LubyRestarts;
+bool SavePhases;
 
 namespace {
 
@@ -87,6 +90,9 @@ const OptionSpec kOptions[] = {
     {'C', Kind::Flag, Slot<bool>{&NoRestartOnGoal, false}, nullptr},
     {'N', Kind::Flag, Slot<bool>{&GoalBoundCheck, false}, nullptr},
     {'R', Kind::Value, Slot<int>{&ReduceLearned, 0}, nullptr},
+    {'K', Kind::Flag, Slot<bool>{&PointerBlockers, false}, nullptr},
+    {'u', Kind::Value, Slot<int>{&LubyRestarts, 0}, nullptr},
+    {'p', Kind::Flag, Slot<bool>{&SavePhases, false}, nullptr},
     {'V', Kind::None, {}, nullptr},
     {'A', Kind::None, {}, nullptr},
     {'P', Kind::Output, Slot<std::string>{&TextProof, ""}, nullptr},

@@ -30,6 +30,9 @@ extern bool GoalBoundCheck;         // -N  test the goal before every solve
 extern std::string TextProof;       // -P  file of a DRAT proof in text ("" = none)
 extern std::string BinaryProof;     // -Q  file of a DRAT proof in binary ("" = none)
 extern int ReduceLearned;           // -R  learned clauses kept before the first reduction (0 = off)
+extern bool PointerBlockers;        // -K  a blocking literal beside each pointer-list entry
+extern int LubyRestarts;            // -u  backtracks per unit of the Luby restart schedule (0 = off)
+extern bool SavePhases;             // -p  decide a variable with the value it last had
 
 // Walks argv once, stores every option, echoes it (unless -E is already in
 // force) and returns the position of the input file name (>= 1).  A value

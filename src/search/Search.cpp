@@ -43,6 +43,20 @@ int SaturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
+// Under -u: the restarts so far by the Luby schedule and the backtrack
+// count at which the next one comes.
+long long lubyRestarts = 0;
+long long lubyRestartAt = -1;
+
+// The next restart under -u: unit backtracks times the next Luby term,
+// saturating.
+long long NextLubyRestart(long long now) {
+  const long long term = LubyTerm(++lubyRestarts);
+  const long long unit = LubyRestarts;
+  if (term > (LLONG_MAX - now) / unit) return LLONG_MAX;
+  return now + term * unit;
+}
+
 // Under -R: Clauses[0..formulaClauses) are the formula's; the rest are
 // learned.  The next reduction comes once more than reduceAt are kept.
 long long formulaClauses = -1;
@@ -130,7 +144,21 @@ void ReduceLearnedClauses() {
 
 }  // namespace
 
+// Term 2^m - 1 ends a block and is 2^(m-1); any other term k, with
+// 2^(m-1) <= k < 2^m - 1, repeats term k - (2^(m-1) - 1), as far into the
+// sequence as k is into the second half of its block.
+long long LubyTerm(long long k) {
+  for (;;) {
+    int m = 1;
+    while ((1LL << m) - 1 < k) ++m;
+    if ((1LL << m) - 1 == k) return 1LL << (m - 1);
+    k -= (1LL << (m - 1)) - 1;
+  }
+}
+
 void ResetSearchState() {
+  lubyRestarts = 0;
+  lubyRestartAt = -1;
   ReductionCount = 0;
   formulaClauses = -1;
   reduceAt = 0;
@@ -162,7 +190,17 @@ SearchResult SearchLoop() {
       continue;
     }
     if (TheDecision->Decide()) return SearchResult::Sat;
-    if (TheDiagnose->backtracks > RestartAt && RandomRestart != 0.0) {
+    if (LubyRestarts > 0) {
+      // The Luby schedule takes the place of -S's: plain restarts, with no
+      // random decisions after them.
+      const long long now = TheDiagnose->backtracks;
+      if (lubyRestartAt < 0) lubyRestartAt = NextLubyRestart(now);
+      if (now >= lubyRestartAt) {
+        lubyRestartAt = NextLubyRestart(now);
+        Restart();
+        ProgressMark(Progress::Restart);
+      }
+    } else if (TheDiagnose->backtracks > RestartAt && RandomRestart != 0.0) {
       RestartAt = SaturatingAdd(RestartAt, RestartPeriod);
       RestartPeriod = SaturatingAdd(RestartPeriod, RestartPeriodStep);
       Restart();

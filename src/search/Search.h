@@ -14,6 +14,10 @@ extern int RestartPeriodStep;  // added to RestartPeriod at each restart (200)
 extern int RestartCount;       // restarts so far, those of the optimizer included
 extern int ReductionCount;     // learned-clause reductions so far (-R)
 
+// The k-th term (1 <= k < 2^62) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 ...,
+// the restart schedule of -u.
+long long LubyTerm(long long k);
+
 void InitSearch();
 SearchResult SearchLoop();
 void Restart();

@@ -32,6 +32,9 @@ void VarState::Resize(int n, unsigned char phase) {
   VarReasonStamp.resize(size, -1);
   PosPointers.resize(size);
   NegPointers.resize(size);
+  PosBlockers.resize(size);
+  NegBlockers.resize(size);
+  VarSavedPhase.resize(size, 0);
 }
 
 void FlushQueue() {

@@ -66,6 +66,17 @@ struct VarState {
                                               // -1 = never
   std::vector<std::vector<int>> PosPointers;  // LitPool indexes of pointers on +v
   std::vector<std::vector<int>> NegPointers;  // LitPool indexes of pointers on -v
+  // Under -K only, beside PosPointers / NegPointers entry for entry: a
+  // literal of the entry's clause (0 = none yet).  Whenever it is true, the
+  // clause is satisfied and the entry need not be evaluated: the blocker was
+  // assigned no later than the pointer's literal was falsified, so it stays
+  // true for as long as that pointer stays false.  Any literal of the clause
+  // is a safe blocker; the scans record the other pointer's literal when the
+  // clause stays where it is (satisfied or unit).
+  std::vector<std::vector<int>> PosBlockers;
+  std::vector<std::vector<int>> NegBlockers;
+  // Under -p only: the value each variable had when last unassigned (0 = none).
+  std::vector<signed char> VarSavedPhase;
 
   // Resizes every vector to n entries; existing entries keep their values,
   // new ones get the fill values above and VarPhase = phase (the reader

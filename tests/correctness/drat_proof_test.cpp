@@ -172,6 +172,10 @@ const ProofOptionSet kProofSets[] = {
     {"VsidsWeights", {"-D", "1", "-w"}},
     {"VsidsReduce", {"-D", "1", "-R", "100"}},
     {"FixedReduceRestarts", {"-D", "0", "-R", "100", "-S", "100"}},
+    {"VsidsBlockers", {"-D", "1", "-K"}},
+    {"VsidsLuby", {"-D", "1", "-u", "50"}},
+    {"VsidsPhasesRestarts", {"-D", "1", "-p", "-S", "100"}},
+    {"VsidsExtensions", {"-D", "1", "-K", "-u", "50", "-p", "-R", "100"}},
 };
 
 // The sanitizer build checks memory safety, not the breadth of the sweep:

@@ -93,6 +93,15 @@ const CnfOptionSet kOptionSets[] = {
     {"FixedReduce", {"-D", "0", "-R", "2"}, 22000},
     {"VsidsReduce", {"-D", "1", "-R", "2"}, 23000},
     {"VsidsReduceEverything", {"-D", "1", "-R", "3", "-S", "5", "-B", "7", "-G", "5", "-w", "-s"}, 24000},
+    {"FixedBlockers", {"-D", "0", "-K"}, 25000},
+    {"VsidsBlockers", {"-D", "1", "-K"}, 26000},
+    {"VsidsBlockersShortLearned", {"-D", "1", "-K", "-G", "3", "-B", "7"}, 27000},
+    {"FixedLuby", {"-D", "0", "-u", "1"}, 28000},
+    {"VsidsLuby", {"-D", "1", "-u", "2"}, 29000},
+    {"FixedPhases", {"-D", "0", "-p", "-S", "3"}, 30000},
+    {"VsidsPhases", {"-D", "1", "-p"}, 31000},
+    {"VsidsPhasesLubyFlipping", {"-D", "1", "-p", "-u", "1", "-s", "-z"}, 32000},
+    {"VsidsExtensionsEverything", {"-D", "1", "-K", "-u", "2", "-p", "-R", "3", "-B", "7", "-G", "5", "-w"}, 33000},
 };
 
 void PrintTo(const CnfOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }

@@ -125,6 +125,8 @@ const OptOptionSet kOptionSets[] = {
     {"VsidsBinarySearchRestarts", {"-D", "1", "-H", "-N", "-S", "3", "-b", "2"}, 212000},
     {"BacktrackingRandomBacktracks", {"-C", "-B", "3", "-G", "2", "-S", "2", "-z"}, 213000},
     {"VsidsBinarySearchFlipping", {"-D", "1", "-H", "-C", "-B", "5", "-s", "-w"}, 214000},
+    {"VsidsExtensions", {"-D", "1", "-K", "-u", "2", "-p"}, 215000},
+    {"BinarySearchBacktrackingExtensions", {"-H", "-C", "-K", "-u", "1", "-p", "-R", "3"}, 216000},
 };
 
 // Runs one problem and returns what is wrong with its answer, or "" when it

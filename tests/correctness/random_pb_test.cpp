@@ -80,6 +80,9 @@ const PBOptionSet kOptionSets[] = {
     {"VsidsEverything", {"-D", "1", "-b", "4", "-S", "3", "-B", "5", "-G", "3", "-w", "-s", "-z"}, 107000},
     {"VsidsReduce", {"-D", "1", "-R", "2"}, 108000},
     {"FixedReduceRestarts", {"-D", "0", "-R", "3", "-S", "3"}, 110000},
+    {"VsidsBlockers", {"-D", "1", "-K"}, 111000},
+    {"FixedLubyPhases", {"-D", "0", "-u", "1", "-p"}, 112000},
+    {"VsidsExtensions", {"-D", "1", "-K", "-u", "2", "-p", "-R", "3", "-G", "4"}, 113000},
 };
 
 class RandomPB : public ::testing::TestWithParam<PBOptionSet> {};

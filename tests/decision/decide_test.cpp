@@ -8,6 +8,7 @@
 
 #include "decision/Decision.h"
 #include "decision/ForcedRand.h"
+#include "diagnose/Diagnose.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Random.h"
@@ -217,6 +218,48 @@ TEST_F(DecisionTest, FlippingAloneGivesBothSigns) {
   }
   EXPECT_GT(positives, 0);
   EXPECT_GT(negatives, 0);
+}
+
+// Under -p a decision gives its variable the value it had when last
+// unassigned, whatever sign the heuristic, -z or -s chose; without -p, or
+// for a variable never assigned, the heuristic's sign stands.
+TEST_F(DecisionTest, SavedPhaseDecidesTheVariableAsItLastWas) {
+  struct Case {
+    const char* name;
+    int heuristic;
+    bool savePhases, zeroInit;
+    int lastValue;  // the variable's value before it was unassigned; 0 = never assigned
+    int expectedLit;
+  };
+  const Case cases[] = {
+      {"score mode, never assigned", 1, true, false, 0, 2}, {"score mode, last false", 1, true, false, -2, -2},
+      {"score mode, last true", 1, true, false, 2, 2},      {"score mode, last true beats -z", 1, true, true, 2, 2},
+      {"score mode without -p", 1, false, false, -2, 2},    {"fixed order, last false", 0, true, false, -2, -2},
+      {"fixed order without -p", 0, false, false, -2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetForTest();
+    SavePhases = c.savePhases;
+    VsidsZeroInit = c.zeroInit;
+    BuildScoreMode(3);
+    DecisionHeuristic = static_cast<int8_t>(c.heuristic);
+    Vars.VarValue[1] = 1;  // the fixed order starts at variable 2
+    if (c.heuristic == 1) Insert(2, 6);
+    if (c.lastValue != 0) {
+      // Assigned at level 1 as propagation does it, then unassigned by a backjump.
+      if (c.heuristic == 1) {
+        TheDecision->RemovePosLit(2);
+        TheDecision->RemoveNegLit(2);
+      }
+      Vars.VarValue[2] = LitSign(c.lastValue);
+      Vars.VarDLevel[2] = 1;
+      LevelVars[1].push_back(2);
+      TheDiagnose->UndoLevel(1);
+    }
+    ASSERT_FALSE(TheDecision->Decide());
+    EXPECT_EQ(c.expectedLit, ImplQueue.back());
+  }
 }
 
 // The decay divides the scores by 8 at the decisions 2000, 4000 and 6010 and

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
+#include "diagnose/Diagnose.h"
 #include "driver/Report.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
@@ -185,4 +189,102 @@ TEST(Deduce, ContradictingUnitClausesEndTheProgram) {
       },
       testing::ExitedWithCode(1), "");
   ResetForTest();
+}
+
+namespace {
+
+// The literals of the clause that pool node i belongs to.
+std::vector<int> ClauseAt(int i) {
+  int first = i;
+  while (LitPool[first - 1].var != 0) --first;
+  std::vector<int> lits;
+  for (int k = first; LitPool[k].var != 0; ++k) lits.push_back(static_cast<int>(LitPool[k].var) * LitPool[k].sign);
+  return lits;
+}
+
+// What propagation must leave after it ends without a conflict: no clause of
+// the pool false or unit, and under -K a blocker beside every pointer-list
+// entry, each a literal of the entry's clause.  Returns a description of the
+// first fault, or "".
+std::string PropagationFault() {
+  for (int i = 1; i <= PoolTop; ++i) {
+    if (LitPool[i].var == 0 || LitPool[i - 1].var != 0) continue;
+    int open = 0;
+    bool satisfied = false;
+    for (int lit : ClauseAt(i)) {
+      const signed char val = Vars.VarValue[LitVar(lit)];
+      satisfied = satisfied || val == LitSign(lit);
+      open += val == 0 ? 1 : 0;
+    }
+    if (!satisfied && open < 2) return "the clause at node " + std::to_string(i) + " is left false or unit";
+  }
+  if (!PointerBlockers) return "";
+  for (int v = 1; v <= NumVars; ++v)
+    for (int sign : {1, -1}) {
+      const std::vector<int>& list = sign == 1 ? Vars.PosPointers[v] : Vars.NegPointers[v];
+      const std::vector<int>& blockers = sign == 1 ? Vars.PosBlockers[v] : Vars.NegBlockers[v];
+      if (list.size() != blockers.size()) return "blockers of " + std::to_string(v * sign) + " out of step";
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        const std::vector<int> lits = ClauseAt(list[k]);
+        if (blockers[k] != 0 && std::find(lits.begin(), lits.end(), blockers[k]) == lits.end())
+          return "blocker " + std::to_string(blockers[k]) + " is not in the clause at node " + std::to_string(list[k]);
+      }
+    }
+  return "";
+}
+
+}  // namespace
+
+// Random decisions, propagation and backjumps over random 3-CNF formulas
+// (three distinct variables a clause), with and without blockers: after every propagation that ends without a
+// conflict, no clause is false or unit.  A blocker that skips a clause that
+// is not satisfied, or a blocker list that falls out of step with its
+// pointer list, leaves such a clause behind.
+TEST(Deduce, PropagationLeavesNoClauseFalseOrUnit) {
+  for (const bool blockers : {false, true}) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+      std::mt19937 rng(seed);
+      const int n = 30;
+      std::string cnf = "p cnf 30 120\n";
+      for (int c = 0; c < 120; ++c) {
+        int vars[3];
+        for (int k = 0; k < 3; ++k) {
+          do vars[k] = static_cast<int>(rng() % n) + 1;
+          while (std::find(vars, vars + k, vars[k]) != vars + k);
+          cnf += std::to_string(rng() % 2 ? vars[k] : -vars[k]) + " ";
+        }
+        cnf += "0\n";
+      }
+      Build(cnf);
+      PointerBlockers = blockers;
+      BuildPool(InitialPoolTop);  // the pointer lists again, now with blockers beside them
+      Deduction& d = *TheDeduction;
+      for (int step = 0; step < 400; ++step) {
+        const DeduceResult r = d.Deduce();
+        if (r == DeduceResult::Conflict) {
+          if (CurrentDLevel == 0) break;
+          FlushQueue();
+          const int to = static_cast<int>(rng() % static_cast<unsigned>(CurrentDLevel));
+          for (int l = CurrentDLevel; l > to; --l) TheDiagnose->UndoLevel(l);
+          CurrentDLevel = to;
+          continue;
+        }
+        const std::string fault = PropagationFault();
+        ASSERT_EQ("", fault) << "seed " << seed << (blockers ? " with" : " without") << " blockers, step " << step;
+        std::vector<int> open;
+        for (int v = 1; v <= n; ++v)
+          if (Vars.VarValue[v] == 0) open.push_back(v);
+        if (open.empty()) {
+          // Everything assigned: start again from a random level.
+          const int to = static_cast<int>(rng() % static_cast<unsigned>(CurrentDLevel + 1));
+          for (int l = CurrentDLevel; l > to; --l) TheDiagnose->UndoLevel(l);
+          CurrentDLevel = to;
+          continue;
+        }
+        const int v = open[rng() % open.size()];
+        Decide(rng() % 2 ? v : -v);
+      }
+      ResetForTest();
+    }
+  }
 }

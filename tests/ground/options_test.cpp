@@ -30,6 +30,9 @@ struct Settings {
       UsePiFile, VsidsZeroInit, NoRestartOnGoal, GoalBoundCheck;
   std::string TextProof, BinaryProof;
   int ReduceLearned;
+  bool PointerBlockers;
+  int LubyRestarts;
+  bool SavePhases;
 
   static Settings Current() {
     return {::TimeLimit,
@@ -54,17 +57,23 @@ struct Settings {
             ::GoalBoundCheck,
             ::TextProof,
             ::BinaryProof,
-            ::ReduceLearned};
+            ::ReduceLearned,
+            ::PointerBlockers,
+            ::LubyRestarts,
+            ::SavePhases};
   }
   static Settings Defaults() {
-    return {1000, 0,     0,     0,     -1,    0.0,   0,     0,     0,  false, false, false,
-            true, false, false, false, false, false, false, false, "", "",    0};
+    return {1000,  0,     0,     0,     -1,    0.0,   0,     0,  0,  false, false, false, true,
+            false, false, false, false, false, false, false, "", "", 0,     false, 0,     false};
   }
 };
 
 void ExpectSameSettings(const Settings& want, const Settings& got) {
   EXPECT_EQ(want.TimeLimit, got.TimeLimit);
   EXPECT_EQ(want.ReduceLearned, got.ReduceLearned);
+  EXPECT_EQ(want.PointerBlockers, got.PointerBlockers);
+  EXPECT_EQ(want.LubyRestarts, got.LubyRestarts);
+  EXPECT_EQ(want.SavePhases, got.SavePhases);
   EXPECT_EQ(want.RandomBacktracks, got.RandomBacktracks);
   EXPECT_EQ(want.DecisionHeuristic, got.DecisionHeuristic);
   EXPECT_EQ(want.BreakTies, got.BreakTies);
@@ -185,6 +194,15 @@ TEST(OptionWalk, SettingsEchoesAndFilePosition) {
          s.LocalLearningTimeLimit = 4;
        }},
       {"-R is silent", {"-R", "2000", "-f", "x"}, 4, "", [](Settings& s) { s.ReduceLearned = 2000; }},
+      {"-K, -u and -p are silent",
+       {"-K", "-u", "100", "-p", "-f", "x"},
+       6,
+       "",
+       [](Settings& s) {
+         s.PointerBlockers = true;
+         s.LubyRestarts = 100;
+         s.SavePhases = true;
+       }},
       {"-V and -A change nothing", {"-V", "-A", "-f", "x"}, 4, "", [](Settings&) {}},
       {"the other value options",
        {"-B", "7", "-G", "9", "-e", "11", "-f", "x"},
