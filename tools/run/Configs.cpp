@@ -6,6 +6,12 @@ namespace {
 
 const std::vector<Config>& Configs() {
   static const std::vector<Config> configs = {
+      {"restarts-wb-rk",
+       {"-D", "1", "-S", "200", "-w", "-B", "50", "-R", "2000", "-K", "-e", "1"},
+       "restarts-wb with learned-clause reduction beyond 2000 and blocking literals"},
+      {"luby-phase",
+       {"-D", "1", "-u", "100", "-p", "-R", "2000", "-K", "-e", "1"},
+       "VSIDS, Luby restarts of 100 backtracks, phase saving, reduction beyond 2000, blocking literals"},
       {"restarts-wb",
        {"-D", "1", "-S", "200", "-w", "-B", "50", "-e", "1"},
        "VSIDS, restarts after 200 backtracks, weighted conflict clauses, a random backtrack every 50"},
@@ -41,7 +47,7 @@ const char* KindName(ProblemKind kind) {
 const char* DefaultName(ProblemKind kind) {
   switch (kind) {
     case ProblemKind::kCnf:
-      return "restarts-wb";
+      return "restarts-wb-rk";
     case ProblemKind::kPB:
       return "vsids";
     case ProblemKind::kOpt:
@@ -84,7 +90,7 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
   std::vector<const char*> lineup;
   switch (kind) {
     case ProblemKind::kCnf:
-      lineup = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
+      lineup = {"restarts-wb-rk", "luby-phase", "restarts-b", "short-learn", "restarts-wb"};
       break;
     case ProblemKind::kPB:
       lineup = {"vsids", "restarts-b", "restarts-wb", "short-learn", "vsids-w"};
