@@ -1,10 +1,10 @@
 """Masks the figures of draxen's output that vary from run to run (CPU
 times), so that two outputs can be compared.  The rules are those of
-time-masks.txt beside this file, which the regression test reads as well."""
+tests/regression/time-masks.txt, which the regression test reads as well."""
 import os
 import re
 
-RULES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'time-masks.txt')
+RULES_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'tests', 'regression', 'time-masks.txt')
 
 
 def _load(path):

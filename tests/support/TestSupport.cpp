@@ -172,7 +172,7 @@ struct MaskRule {
 
 // "expression<tab>replacement" lines, in order.
 std::vector<MaskRule> LoadTimeMasks() {
-  const std::string path = std::string(DRAXEN_SOURCE_DIR) + "/tools/time-masks.txt";
+  const std::string path = std::string(DRAXEN_SOURCE_DIR) + "/tests/regression/time-masks.txt";
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::vector<MaskRule> rules;

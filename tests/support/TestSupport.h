@@ -30,7 +30,7 @@ void WriteFile(const std::string& path, const std::string& text);
 // The bytes of the file at path ("" when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
 
-// out with its CPU times masked by the rules of tools/time-masks.txt, which
+// out with its CPU times masked by the rules of tests/regression/time-masks.txt, which
 // tools/same-output.py and bench/icount apply too.
 std::string MaskCpuTimes(std::string out);
 
