@@ -356,10 +356,12 @@ class RaceOf {
   Verdict Answer() {
     Verdict verdict;
     if (!error_.empty()) {
-      const Runner& w = workers_[static_cast<std::size_t>(errorWorker_)];
       verdict.word = Verdict::Word::kError;
+      verdict.error = error_;
+      if (errorWorker_ < 0) return verdict;  // not a worker's fault
+      const Runner& w = workers_[static_cast<std::size_t>(errorWorker_)];
       verdict.error = Shown(w, error_);
-      if (!usage_ && !OutputBroken()) verdict.errorTrail = Shown(w, ReadText(w.spec->errPath));
+      if (!usage_) verdict.errorTrail = Shown(w, ReadText(w.spec->errPath));
       return verdict;
     }
     const bool optimising = judge_.Optimising();
