@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,12 @@ const char kUsage[] =
     "exit status: 10 satisfiable, 20 unsatisfiable, 30 optimum found, 0 unknown,\n"
     "1 error.\n";
 
-[[noreturn]] void UsageError(const std::string& problem) {
-  std::cerr << "draxen-run: " << problem << " (draxen-run --help shows the usage)\n";
-  std::exit(kExitError);
-}
+// A usage error: thrown, like a failure, and said by main on one line.
+struct UsageProblem : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void UsageError(const std::string& problem) { throw UsageProblem(problem); }
 
 // A failure of the run: thrown, so that the private folder goes on the way
 // out; main says it.
@@ -540,6 +543,9 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
+  } catch (const UsageProblem& e) {
+    std::cerr << "draxen-run: " << e.what() << " (draxen-run --help shows the usage)\n";
+    return kExitError;
   } catch (const std::exception& e) {
     return SayError(e.what());
   }

@@ -190,7 +190,11 @@ TEST(DraxenRunProcesses, NoEndingLeavesTheFolderBehind) {
   const std::string good = dir.Path("good.cnf");
   WriteFile(good, "p cnf 2 1\n1 2 0\n");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{bad}, {"--jobs", "2", bad}, {"--jobs", "2", good, "-x"}, {"--jobs", "1", good}}) {
+       {std::vector<std::string>{bad},
+        {"--jobs", "2", bad},
+        {"--jobs", "2", good, "-x"},
+        {"--jobs", "1", good},
+        {"--jobs", "2", "--proof", dir.Path("p"), "--binary-proof", dir.Path("q"), good}}) {
     const RunResult r = RunProgram(kRun, args, 60);
     EXPECT_NE(r.status, -1) << r.out << r.err;
     EXPECT_TRUE(tmp.Empty()) << args[0] << " " << r.err;
