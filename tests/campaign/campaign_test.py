@@ -430,6 +430,25 @@ class FailedRuns(unittest.TestCase):
             shutil.rmtree(tmp, ignore_errors=True)
 
 
+class SlurmLocal(unittest.TestCase):
+    def test_stop_signals_only_its_own_daemons(self):
+        tmp = tempfile.mkdtemp(prefix='draxen-slurm-local-test.')
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        stranger = subprocess.Popen(['sleep', '60'])
+        self.addCleanup(stranger.wait)
+        self.addCleanup(stranger.kill)
+        for daemon in ('munged', 'slurmctld', 'slurmd'):  # pid files left behind, their pid reused
+            with open(os.path.join(tmp, daemon + '.pid'), 'w') as f:
+                f.write(f'{stranger.pid}\n')
+        open(os.path.join(tmp, 'slurm.conf'), 'w').close()
+        p = subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', tmp], capture_output=True,
+                           text=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIsNone(stranger.poll(), 'slurm-local stop signalled a process that is not its daemon')
+        self.assertIn(f'slurmd.pid: process {stranger.pid} is not the slurmd of {tmp}', p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp, 'slurmd.pid')))
+
+
 if __name__ == '__main__':
     if not DRAXEN_RUN:
         print(__doc__)
