@@ -548,10 +548,11 @@ class Limits(unittest.TestCase):
 
     def interrupt(self, engine, how):
         """A campaign of three runs that wait, two at a time, stopped as
-        `how` says; returns its status, its standard error, and the processes
-        that outlived it by two seconds."""
-        mark = f'DRAXEN_CAMPAIGN_TEST_{os.getpid()}_{engine}_{how}'
-        folder = os.path.join(self.tmp, mark)
+        `how` says, then called again once they no longer wait; returns the
+        status and standard error of the first call, the processes that
+        outlived it by two seconds, the second call and the results file."""
+        mark = 'DRAXEN_CAMPAIGN_TEST_' + ''.join(c if c.isalnum() else '_' for c in f'{os.getpid()}_{engine}_{how}')
+        folder = os.path.join(self.tmp, f'{engine} {how}')
         os.makedirs(folder)
         paths = []
         for name in ('a', 'b', 'c'):
