@@ -20,7 +20,52 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::Next(std::string_view& line) { return Rest(line); }
+
+bool LineReader::Next(std::string_view& line, SkipRule skip) {
+  for (;;) {
+    // The leading blanks: counted, never held.  A line of blanks alone is
+    // passed over.
+    std::size_t blanks = 0;
+    bool started = false;  // some character of the line has been read
+    for (;;) {
+      if (pos_ >= end_ && !Fill()) {
+        if (started) ++lineNumber_;
+        return false;
+      }
+      const char* b = buffer_.get();
+      while (pos_ < end_ && b[pos_] != '\n' && IsBlank(b[pos_])) {
+        ++pos_;
+        ++blanks;
+        started = true;
+      }
+      if (pos_ == end_) continue;
+      if (b[pos_] != '\n') break;
+      ++pos_;
+      ++lineNumber_;
+      blanks = 0;
+      started = false;
+    }
+    if (!skip(buffer_[pos_], blanks)) return Rest(line);
+    // A skipped line: its bytes go by up to its newline.
+    for (;;) {
+      if (pos_ >= end_ && !Fill()) {
+        ++lineNumber_;
+        return false;
+      }
+      const char* start = buffer_.get() + pos_;
+      const void* nl = std::memchr(start, '\n', end_ - pos_);
+      if (nl != nullptr) {
+        pos_ += static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+        ++lineNumber_;
+        break;
+      }
+      pos_ = end_;
+    }
+  }
+}
+
+bool LineReader::Rest(std::string_view& line) {
   carry_.clear();
   for (;;) {
     if (pos_ >= end_ && !Fill()) {
