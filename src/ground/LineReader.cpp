@@ -1,16 +1,20 @@
 #include "ground/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "ground/Fatal.h"
 
 LineReader::LineReader(InputSource& in, std::string name)
-    : in_(in), name_(std::move(name)), buffer_(new char[kBufferSize]) {}
+    : in_(in),
+      name_(std::move(name)),
+      capacity_(std::max<std::size_t>(1, std::min(kBufferSize, in.Remaining()))),
+      buffer_(new char[capacity_]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  end_ = in_.Read(buffer_.get(), kBufferSize);
+  end_ = in_.Read(buffer_.get(), capacity_);
   pos_ = 0;
   if (end_ == 0) {
     if (!in_.Failure().empty()) InputUndecodable(name_, in_.Failure());

@@ -34,7 +34,10 @@ class LineReader {
 
   InputSource& in_;
   std::string name_;
+  // A megabyte, or the size of an input held in memory when that is less
+  // (fuzzing and tests read many tiny inputs).
   static constexpr std::size_t kBufferSize = 1 << 20;
+  std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // uninitialised: only what Read fills is read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
