@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -546,6 +547,8 @@ int main(int argc, char** argv) {
   } catch (const UsageProblem& e) {
     std::cerr << "draxen-run: " << e.what() << " (draxen-run --help shows the usage)\n";
     return kExitError;
+  } catch (const std::bad_alloc&) {
+    return SayError("out of memory");
   } catch (const std::exception& e) {
     return SayError(e.what());
   }

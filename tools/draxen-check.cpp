@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,10 @@ int main(int argc, char** argv) {
   } catch (const InputError& e) {
     std::cout.flush();
     std::cerr << "Error: " << e.file << ":" << e.line << ": " << e.problem << "\n";
+    return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "Error: out of memory\n";
     return kExitBadInput;
   }
 }

@@ -25,6 +25,10 @@ void WarnIgnored(const std::string& file, long line, const std::string& problem)
   std::cerr << "draxen: warning: " << file << ":" << line << ": " << problem << "; line ignored\n";
 }
 
+// Between the lists only a header line, which begins with '#', means
+// something; the others are passed over as they stream.
+bool SkipPiLine(char first, std::size_t blanksBefore) { return blanksBefore > 0 || first != '#'; }
+
 }  // namespace
 
 void Decision::ReadPiFile(const std::string& inputName) {
@@ -34,7 +38,7 @@ void Decision::ReadPiFile(const std::string& inputName) {
   LineReader reader(*input.source, name);
   std::string_view line;
   PatternValues values;
-  while (reader.Next(line)) {
+  while (reader.Next(line, SkipPiLine)) {
     PatternResult header = MatchPattern(line, "# PI Num = %d", values);
     if (header == PatternResult::Overflow)
       InputError(name, reader.LineNumber(), "number out of range in \"# PI Num\" line");

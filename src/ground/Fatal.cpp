@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "ground/Control.h"
 #include "ground/Options.h"
@@ -120,6 +121,27 @@ void PBInfeasible() {
 
 void ConflictOnVar(int var, int node) {
   Refuted("Conflict on var.. " + std::to_string(var) + " N[" + std::to_string(node) + "].. UNS... exiting!");
+}
+
+namespace {
+
+// Kept aside from the start and given back when memory runs out, so that
+// the last words (flushing, closing a proof) find some.
+char* MemoryReserve = nullptr;
+
+void OutOfMemoryExit() {
+  std::set_new_handler(nullptr);  // a second failure inside throws, never loops
+  delete[] MemoryReserve;
+  MemoryReserve = nullptr;
+  std::cout << "Error: out of memory\n";
+  FatalExit(1);
+}
+
+}  // namespace
+
+void InstallOutOfMemoryExit() {
+  if (MemoryReserve == nullptr) MemoryReserve = new char[1 << 20];
+  std::set_new_handler(OutOfMemoryExit);
 }
 
 void DecisionHeuristicUnknown(int heuristic) {

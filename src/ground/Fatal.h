@@ -71,6 +71,12 @@ constexpr int kExitCannotOpen = 2;
 // A unit clause implies var against its pending value; node is the clause's pool node.
 [[noreturn]] void ConflictOnVar(int var, int node);
 
+// ---- Memory -----------------------------------------------------------------
+// Makes running out of memory anywhere (a failed operator new) end the run
+// with the line "Error: out of memory" on standard output and status 1,
+// never an abort.  Called once by main.
+void InstallOutOfMemoryExit();
+
 // ---- Settings and limits ----------------------------------------------------
 [[noreturn]] void DecisionHeuristicUnknown(int heuristic);
 [[noreturn]] void TieRuleUnknown();

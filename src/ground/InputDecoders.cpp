@@ -225,12 +225,15 @@ class Bzip2Decoder final : public Decoder {
   long streams_ = 0;       // streams decoded whole
 };
 
-// xz streams, one after another, with their padding (liblzma).
+// xz streams, one after another, with their padding (liblzma).  The streams
+// are decoded one at a time, so that what follows the last one is told
+// apart: null bytes in fours pad it, the magic bytes begin another stream,
+// and anything else is not xz data at all.
 class XzDecoder final : public Decoder {
  public:
   XzDecoder(std::unique_ptr<RawFile> file, const unsigned char* head, std::size_t size)
       : Decoder(std::move(file), "xz", head, size) {
-    if (lzma_stream_decoder(&x_, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) OutOfMemory();
+    StartStream();
   }
   ~XzDecoder() override { lzma_end(&x_); }
 
@@ -238,28 +241,47 @@ class XzDecoder final : public Decoder {
     while (!done_) {
       Refill();
       if (done_) break;
+      if (!inStream_) {
+        if (Exhausted()) {  // the file ends after a stream and its padding
+          if (padding_ % 4 != 0) return Corrupt("stream padding of " + std::to_string(padding_) + " bytes");
+          done_ = true;
+          break;
+        }
+        std::size_t zeros = 0;
+        while (zeros < Available() && Next()[zeros] == 0) ++zeros;
+        Consumed(zeros);
+        padding_ += zeros;
+        if (Available() == 0) continue;
+        // The next stream's magic, as far as this buffer shows it; the
+        // decoder checks the rest.
+        const std::size_t shown = std::min(Available(), kMagicSize);
+        if (padding_ % 4 != 0 || std::memcmp(Next(), kXzMagic, shown) != 0) return Trailing();
+        if (!StartStream()) break;
+        continue;
+      }
       x_.next_in = Next();
       x_.avail_in = Available();
       x_.next_out = reinterpret_cast<uint8_t*>(buffer);
       x_.avail_out = size;
       const std::size_t before = x_.avail_in;
-      // The decoder of concatenated streams ends only when told that the
-      // file has ended.
       const lzma_ret result = lzma_code(&x_, Exhausted() ? LZMA_FINISH : LZMA_RUN);
       Consumed(before - x_.avail_in);
       const std::size_t produced = size - x_.avail_out;
       switch (result) {
-        case LZMA_STREAM_END:
-          done_ = true;
-          return produced;
+        case LZMA_STREAM_END:  // a stream ends; padding or another may follow
+          inStream_ = false;
+          padding_ = 0;
+          ++streams_;
+          break;
         case LZMA_OK:
           break;
         case LZMA_BUF_ERROR:  // no progress: the file ended inside a stream
           return Truncated();
         case LZMA_MEM_ERROR:
           return OutOfMemory();
-        case LZMA_FORMAT_ERROR:  // the first stream's header was read: this is after a stream
-          return Trailing();
+        case LZMA_FORMAT_ERROR:  // no stream header where one must begin
+          if (streams_ > 0) return Trailing();
+          return Corrupt("bad stream header");
         case LZMA_OPTIONS_ERROR:
           return Corrupt("unsupported options");
         case LZMA_DATA_ERROR:
@@ -273,7 +295,23 @@ class XzDecoder final : public Decoder {
   }
 
  private:
+  static constexpr unsigned char kXzMagic[kMagicSize] = {0xfd, '7', 'z', 'X', 'Z', 0};
+
+  // Sets the decoder up for one stream (again after the first: liblzma
+  // reuses its memory).
+  bool StartStream() {
+    if (lzma_stream_decoder(&x_, UINT64_MAX, 0) != LZMA_OK) {
+      OutOfMemory();
+      return false;
+    }
+    inStream_ = true;
+    return true;
+  }
+
   lzma_stream x_ = LZMA_STREAM_INIT;
+  bool inStream_ = false;    // bytes of the current stream are being decoded
+  long streams_ = 0;         // streams decoded whole
+  std::size_t padding_ = 0;  // null bytes since the last stream ended
 };
 
 // zstd frames, one after another (libzstd; skippable frames are skipped).

@@ -45,6 +45,7 @@ class TextSource final : public InputSource {
     pos_ += n;
     return n;
   }
+  std::size_t Remaining() const override { return text_.size() - pos_; }
 
  private:
   std::string text_;

@@ -27,6 +27,10 @@ class InputSource {
   // truncated": a 0 from Read is the end of the input only while this is
   // empty.
   const std::string& Failure() const { return failure_; }
+  // How many bytes remain, when the source knows it (text in memory);
+  // kUnknownSize otherwise.  Readers size their buffers by it.
+  static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+  virtual std::size_t Remaining() const { return kUnknownSize; }
 
  protected:
   std::string failure_;

@@ -1,16 +1,20 @@
 #include "ground/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "ground/Fatal.h"
 
 LineReader::LineReader(InputSource& in, std::string name)
-    : in_(in), name_(std::move(name)), buffer_(new char[kBufferSize]) {}
+    : in_(in),
+      name_(std::move(name)),
+      capacity_(std::max<std::size_t>(1, std::min(kBufferSize, in.Remaining()))),
+      buffer_(new char[capacity_]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  end_ = in_.Read(buffer_.get(), kBufferSize);
+  end_ = in_.Read(buffer_.get(), capacity_);
   pos_ = 0;
   if (end_ == 0) {
     if (!in_.Failure().empty()) InputUndecodable(name_, in_.Failure());
@@ -20,7 +24,52 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::Next(std::string_view& line) { return Rest(line); }
+
+bool LineReader::Next(std::string_view& line, SkipRule skip) {
+  for (;;) {
+    // The leading blanks: counted, never held.  A line of blanks alone is
+    // passed over.
+    std::size_t blanks = 0;
+    bool started = false;  // some character of the line has been read
+    for (;;) {
+      if (pos_ >= end_ && !Fill()) {
+        if (started) ++lineNumber_;
+        return false;
+      }
+      const char* b = buffer_.get();
+      while (pos_ < end_ && b[pos_] != '\n' && IsBlank(b[pos_])) {
+        ++pos_;
+        ++blanks;
+        started = true;
+      }
+      if (pos_ == end_) continue;
+      if (b[pos_] != '\n') break;
+      ++pos_;
+      ++lineNumber_;
+      blanks = 0;
+      started = false;
+    }
+    if (!skip(buffer_[pos_], blanks)) return Rest(line);
+    // A skipped line: its bytes go by up to its newline.
+    for (;;) {
+      if (pos_ >= end_ && !Fill()) {
+        ++lineNumber_;
+        return false;
+      }
+      const char* start = buffer_.get() + pos_;
+      const void* nl = std::memchr(start, '\n', end_ - pos_);
+      if (nl != nullptr) {
+        pos_ += static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+        ++lineNumber_;
+        break;
+      }
+      pos_ = end_;
+    }
+  }
+}
+
+bool LineReader::Rest(std::string_view& line) {
   carry_.clear();
   for (;;) {
     if (pos_ >= end_ && !Fill()) {

@@ -17,14 +17,27 @@ class LineReader {
   // Failure) never ends like this: the run ends with one line naming the
   // input and the problem (ground/Fatal.h, InputUndecodable).
   bool Next(std::string_view& line);
+  // Tells, from a line's first non-blank character and the number of blanks
+  // before it, whether the line is of no interest to the reader (a comment).
+  using SkipRule = bool (*)(char first, std::size_t blanksBefore);
+  // The next line that skip keeps, from its first non-blank character on.
+  // The lines skipped, and the lines that hold only blanks, are passed over
+  // as they stream, never held: a comment line of any length costs no memory.
+  // Their numbers count all the same.
+  bool Next(std::string_view& line, SkipRule skip);
   long LineNumber() const { return lineNumber_; }
 
  private:
   bool Fill();
+  // The rest of the current line, from pos_ on.
+  bool Rest(std::string_view& line);
 
   InputSource& in_;
   std::string name_;
+  // A megabyte, or the size of an input held in memory when that is less
+  // (fuzzing and tests read many tiny inputs).
   static constexpr std::size_t kBufferSize = 1 << 20;
+  std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // uninitialised: only what Read fills is read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

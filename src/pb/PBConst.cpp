@@ -52,6 +52,11 @@ bool HeaderValue(std::string_view line, std::string_view header, const std::stri
   InputError(file, lineNo, "\"" + name + "\" value \"" + std::string(text.substr(0, 40)) + "\" is not a whole integer");
 }
 
+// Outside the counted term lines only the lines that begin with '#' or 'v'
+// can mean something (the patterns begin with them); the others are passed
+// over as they stream.
+bool SkipPBLine(char first, std::size_t blanksBefore) { return blanksBefore > 0 || (first != '#' && first != 'v'); }
+
 }  // namespace
 
 void PBConst::AddTerm(long long lit, long long coef, const std::string& file, long line) {
@@ -88,6 +93,7 @@ void PBConst::AddTerm(long long lit, long long coef, const std::string& file, lo
     }
   }
   if (goal > INT_MAX || goal < INT_MIN) InputError(file, line, "goal out of the 32-bit range after normalisation");
+  goalShift += goal - c.goal;
   c.goal = static_cast<int>(goal);
 }
 
@@ -110,11 +116,12 @@ void PBConst::readPBFile(const char* fileName) {
   long countLine = 0;
   long long lastCount = 0;
   long long value = 0;
-  while (reader.Next(line)) {
+  while (reader.Next(line, SkipPBLine)) {
     const long lineNo = reader.LineNumber();
     if (checked(MatchPattern(line, "# PBType : %s", values))) {
       for (int var : varPosUsed) varPos[var] = -1;
       varPosUsed.clear();
+      goalShift = 0;
       countLine = 0;
       ++numPBConstraints;
       PBConstraints.emplace_back();
@@ -155,7 +162,12 @@ void PBConst::readPBFile(const char* fileName) {
     if (HeaderValue(line, "# PBGoal :", file, lineNo, values, value)) {
       if (pbconstraint == nullptr)
         CheckFailed(file, lineNo, "readPBFile", "pbconstraint", "goal line before any \"# PBType\" line");
-      pbconstraint->goal = static_cast<int>(value);
+      // The terms read so far moved constants to the goal; a goal line after
+      // them sets the right-hand side as written, and keeps those moves.
+      const long long goal = value + goalShift;
+      if (goal > INT_MAX || goal < INT_MIN)
+        InputError(file, lineNo, "goal out of the 32-bit range after normalisation");
+      pbconstraint->goal = static_cast<int>(goal);
       continue;
     }
     if (HeaderValue(line, "# NumCoef :", file, lineNo, values, value)) {

@@ -159,6 +159,8 @@ class PBConst {
   std::vector<int> varPos;         // reader scratch: position of a variable in the
                                    // current constraint's lits, or -1
   std::vector<int> varPosUsed;     // variables whose varPos entry is set
+  long long goalShift = 0;         // reader scratch: what the current constraint's
+                                   // terms have added to its goal
   std::vector<long> typeLines;     // line of each constraint's type line
   std::vector<int> implying;       // indexes of listed constraints
   std::size_t implyingSorted = 0;  // implying[0, implyingSorted) is in index order

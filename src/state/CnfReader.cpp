@@ -67,6 +67,49 @@ bool IsPercentLine(std::string_view line) {
   return token == "%" && NextToken(line, pos).empty();
 }
 
+bool SkipComment(char first, std::size_t) { return first == 'c'; }
+bool KeepLine(char, std::size_t) { return false; }
+
+// A token for a message: at most 40 characters of it.
+std::string Quoted(std::string_view token) { return "\"" + std::string(token.substr(0, 40)) + "\""; }
+
+// The problem line "p cnf <variables> <clauses>" and nothing after it: sets
+// NumVars and NumClauses and sizes the variable state.  Text after the
+// counts is refused, never dropped: it may be clauses (on the same line, or
+// behind a carriage return that ends no line).
+void ReadProblemLine(std::string_view line, const std::string& name, long lineNo) {
+  std::size_t pos = 1;
+  const std::string_view word = NextToken(line, pos);
+  const std::string_view varsToken = NextToken(line, pos);
+  const std::string_view clausesToken = NextToken(line, pos);
+  long long vars = 0, clauses = 0;
+  if (word.empty() || !ParseInteger(varsToken, LLONG_MIN, LLONG_MAX, vars) ||
+      !ParseInteger(clausesToken, LLONG_MIN, LLONG_MAX, clauses))
+    InputError(name, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
+  if (word != "cnf")
+    InputError(name, lineNo, "the \"p\" line names the format " + Quoted(word) + ", expected \"p cnf\"");
+  const std::string_view extra = NextToken(line, pos);
+  if (!extra.empty()) {
+    const bool carriageReturn = line.substr(0, pos).find('\r') != std::string_view::npos;
+    InputError(name, lineNo,
+               "text after the counts of the \"p\" line, from " + Quoted(extra) +
+                   (carriageReturn ? " (a carriage return alone ends no line)" : "") +
+                   "; the line is \"p cnf <variables> <clauses>\"");
+  }
+  if (vars < 0 || clauses < 0) InputError(name, lineNo, "negative count on the \"p\" line");
+  if (vars > kMaxVars)
+    InputError(name, lineNo,
+               "variable count " + std::string(varsToken) + " exceeds the limit of " + std::to_string(kMaxVars));
+  if (clauses > INT_MAX) InputError(name, lineNo, "clause count " + std::string(clausesToken) + " out of range");
+  NumVars = static_cast<int>(vars);
+  NumClauses = static_cast<int>(clauses);
+  if (!SummarizedOutput) {
+    std::cout << "vars num: " << NumVars << "\n";
+    std::cout << "clauses num: " << NumClauses << " (could be false)\n";
+  }
+  Vars.Resize(NumVars + 1, VsidsZeroInit ? 0 : 1);
+}
+
 // A clause-ending token: one or more '0' characters.
 bool IsZero(std::string_view token) { return !token.empty() && token.find_first_not_of('0') == std::string_view::npos; }
 
@@ -80,33 +123,17 @@ int CnfReader::ReadCnf(InputSource& in, const std::string& name) {
   long clauseLine = 0;
   const long long literalBudget = INT_MAX - 16;  // literals + clauses must fit the pool index
 
-  while (reader.Next(line)) {
+  // Between clauses a line whose first non-blank character is 'c' is a
+  // comment, passed over as it streams; inside a clause no line is.  Lines
+  // come from their first non-blank character on.
+  while (reader.Next(line, inClause ? KeepLine : SkipComment)) {
     const long lineNo = reader.LineNumber();
+    if (inClause && line[0] == 'c') InputError(name, lineNo, "comment line inside a clause (no closing 0 before it)");
     if (!inClause) {
-      if (!line.empty() && line[0] == 'c') continue;
-      if (!line.empty() && line[0] == 'p') {
+      if (line[0] == 'p') {
         if (sawProblemLine) InputError(name, lineNo, "second \"p\" line");
-        std::size_t pos = 1;
-        std::string_view word = NextToken(line, pos);
-        std::string_view varsToken = NextToken(line, pos);
-        std::string_view clausesToken = NextToken(line, pos);
-        long long vars = 0, clauses = 0;
-        if (word.empty() || !ParseInteger(varsToken, LLONG_MIN, LLONG_MAX, vars) ||
-            !ParseInteger(clausesToken, LLONG_MIN, LLONG_MAX, clauses))
-          InputError(name, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
-        if (vars < 0 || clauses < 0) InputError(name, lineNo, "negative count on the \"p\" line");
-        if (vars > kMaxVars)
-          InputError(name, lineNo,
-                     "variable count " + std::to_string(vars) + " exceeds the limit of " + std::to_string(kMaxVars));
-        if (clauses > INT_MAX) InputError(name, lineNo, "clause count " + std::to_string(clauses) + " out of range");
+        ReadProblemLine(line, name, lineNo);
         sawProblemLine = true;
-        NumVars = static_cast<int>(vars);
-        NumClauses = static_cast<int>(clauses);
-        if (!SummarizedOutput) {
-          std::cout << "vars num: " << NumVars << "\n";
-          std::cout << "clauses num: " << NumClauses << " (could be false)\n";
-        }
-        Vars.Resize(NumVars + 1, VsidsZeroInit ? 0 : 1);
         continue;
       }
       // End marker of the uniform random archives; the "0" after it is

@@ -17,12 +17,14 @@ import json
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
-SOURCE, DRAXEN_RUN, DRAXEN_CHECK = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
+SOURCE, DRAXEN_RUN, DRAXEN_CHECK = map(os.path.abspath, sys.argv[1:4]) if len(sys.argv) >= 4 else (None, None, None)
 CAMPAIGN = os.path.join(SOURCE or '.', 'tools', 'draxen-campaign')
 # A sanitized draxen-run reserves terabytes of address space: it runs without a memory limit.
 SANITIZED = os.environ.get('DRAXEN_SANITIZED') == '1'
@@ -428,6 +430,296 @@ class FailedRuns(unittest.TestCase):
             self.assertEqual((r['answer'], r['solved'], r['counters']), ('memout', False, {}), r)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
+
+
+def write_fake(path, body):
+    """An executable Python script of body, standing in for draxen-run."""
+    with open(path, 'w') as f:
+        f.write(f'#!{sys.executable}\nimport os, signal, sys, time\n{body}\n')
+    os.chmod(path, 0o755)
+
+
+def marked_processes(mark):
+    """The pids of the processes whose environment holds mark."""
+    pids = []
+    for name in os.listdir('/proc'):
+        if name.isdigit() and int(name) != os.getpid():
+            try:
+                with open(f'/proc/{name}/environ', 'rb') as f:
+                    if mark.encode() in f.read():
+                        pids.append(int(name))
+            except OSError:
+                pass
+    return pids
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+# A front end and the worker it starts, each spinning on the CPU and writing
+# its CPU time (at exit, or every few hundredths of a second) to FOLDER/NAME.cpu;
+# the worker ignores SIGTERM, as a stuck worker would.
+SPIN = '''
+folder = os.path.dirname(os.path.abspath(__file__))
+name = 'worker' if os.fork() == 0 else 'front'
+if name == 'worker':
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+last = 0
+while True:
+    t = time.process_time()
+    if t - last > 0.02:
+        with open(os.path.join(folder, name + '.tmp'), 'w') as f:
+            f.write(str(t))
+        os.replace(os.path.join(folder, name + '.tmp'), os.path.join(folder, name + '.cpu'))
+        last = t
+'''
+# A front end that waits, as for a worker that never answers; asked to end, it answers s UNKNOWN.
+SLEEP = '''
+signal.signal(signal.SIGTERM, lambda *a: (print('s UNKNOWN', flush=True), os._exit(0)))
+while True:
+    time.sleep(1)
+'''
+
+
+class Limits(unittest.TestCase):
+    """The CPU limit covers every process of a run and the run is charged what
+    they all used; the wall-clock bound, apart and larger, stops runs that
+    wait; Ctrl-C stops every run at once and the next call resumes; a run
+    lost on the way is reported, never passed over with status 0."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='draxen-campaign-test.')
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        self.unit = os.path.join(self.tmp, 'unit.cnf')
+        with open(self.unit, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+
+    def test_cpu_and_wall_clock_limits(self):
+        # (what, fake, --cpu, --wall, why it stops, least and most CPU charged, least and most wall seconds)
+        cases = [('two spinning processes', SPIN, 2, 60, 'cpu', 2.0, 2.0 + 1.0 + 0.4, 0, 60),
+                 ('a run that waits', SLEEP, 5, 2, 'wall', 0.0, 0.5, 2.0, 2.0 + 5.0 + 1.0)]
+        for what, body, cpu, wall, why, least, most, wall_least, wall_most in cases:
+            with self.subTest(what):
+                for name in ('front', 'worker'):
+                    if os.path.exists(os.path.join(self.tmp, name + '.cpu')):
+                        os.remove(os.path.join(self.tmp, name + '.cpu'))
+                fake = os.path.join(self.tmp, 'fake-' + why)
+                write_fake(fake, body)
+                path = os.path.join(self.tmp, why + '.jsonl')
+                campaign('run', '--results', path, self.unit, '--cpu', str(cpu), '--wall', str(wall), '--mem', '0',
+                         '--draxen-run', fake, '--draxen-check', DRAXEN_CHECK)
+                (r,) = results(path)
+                self.assertEqual((r['answer'], r['stopped'], r['solved']), ('timeout', why, False), r)
+                self.assertEqual((r['cpu_limit'], r['wall_limit']), (cpu, wall))
+                self.assertTrue(least <= r['time'] <= most, r)
+                self.assertTrue(wall_least <= r['wall'] <= wall_most, r)
+                used = []
+                for name in ('front', 'worker'):
+                    if os.path.exists(os.path.join(self.tmp, name + '.cpu')):
+                        with open(os.path.join(self.tmp, name + '.cpu')) as f:
+                            used.append(float(f.read()))
+                # charged at least what the front end and its worker said they used
+                self.assertGreaterEqual(r['time'] + 0.02, sum(used), (r, used))
+                if why == 'cpu':
+                    self.assertEqual(len(used), 2)
+
+    def test_the_real_front_end_is_stopped_at_its_cpu_limit(self):
+        # pigeons into one hole fewer: far more than a CPU second of search
+        p = 11
+        var = {(i, j): i * (p - 1) + j + 1 for i in range(p) for j in range(p - 1)}
+        clauses = [[var[i, j] for j in range(p - 1)] for i in range(p)]
+        clauses += [[-var[i, j], -var[k, j]] for j in range(p - 1) for i in range(p) for k in range(i + 1, p)]
+        php = os.path.join(self.tmp, 'php11.cnf')
+        with open(php, 'w') as f:
+            f.write(f'p cnf {len(var)} {len(clauses)}\n' + ''.join(' '.join(map(str, c)) + ' 0\n' for c in clauses))
+        path = os.path.join(self.tmp, 'php.jsonl')
+        campaign('run', '--results', path, php, '--cpu', '1', '--mem', MEM, '--draxen-run', DRAXEN_RUN,
+                 '--draxen-check', DRAXEN_CHECK)
+        (r,) = results(path)
+        # the worker's CPU is charged, though the front end that started it spent almost none
+        self.assertEqual((r['answer'], r['stopped']), ('timeout', 'cpu'), r)
+        self.assertTrue(1.0 <= r['time'] <= 2.4, r)
+
+    def interrupt(self, engine, how):
+        """A campaign of three runs that wait, two at a time, stopped as
+        `how` says, then called again once they no longer wait; returns the
+        status and standard error of the first call, the processes that
+        outlived it by two seconds, the second call and the results file."""
+        mark = 'DRAXEN_CAMPAIGN_TEST_' + ''.join(c if c.isalnum() else '_' for c in f'{os.getpid()}_{engine}_{how}')
+        folder = os.path.join(self.tmp, f'{engine} {how}')
+        os.makedirs(folder)
+        paths = []
+        for name in ('a', 'b', 'c'):
+            paths.append(os.path.join(folder, name + '.cnf'))
+            shutil.copy(self.unit, paths[-1])
+        hold = os.path.join(folder, 'hold')
+        open(hold, 'w').close()
+        fake = os.path.join(folder, 'fake-run')
+        write_fake(fake, f'''
+open(os.path.join({folder!r}, 'started.%d' % os.getpid()), 'w').close()
+while os.path.exists({hold!r}):
+    time.sleep(0.1)
+print('s SATISFIABLE'); print('v 1 0'); sys.exit(10)''')
+        results_file = os.path.join(folder, 'r.jsonl')
+        run = ['run', '--results', results_file, '--engine', engine, '--jobs', '2', '--cpu', '20', '--mem', '0',
+               '--draxen-run', fake, '--draxen-check', DRAXEN_CHECK] + paths
+        p = subprocess.Popen([sys.executable, CAMPAIGN] + run, stderr=subprocess.PIPE, text=True,
+                             env=dict(os.environ, **{mark: '1'}), start_new_session=True)
+        def started():
+            return len([n for n in os.listdir(folder) if n.startswith('started.')]) == 2
+        self.assertTrue(wait_for(started, 60), 'the runs did not start')
+        if how == 'ctrl-c':  # as a terminal sends it: to the whole foreground group
+            os.killpg(p.pid, signal.SIGINT)
+        else:
+            p.send_signal(signal.SIGTERM)
+        try:
+            err = p.communicate(timeout=30)[1]
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            raise
+        left = [] if wait_for(lambda: not marked_processes(mark), 2) else marked_processes(mark)
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        # the next call runs all three again
+        os.remove(hold)
+        again = campaign(*run)
+        return p.returncode, err, left, again, results(results_file)
+
+    def test_an_interrupted_campaign_stops_every_run_and_resumes(self):
+        cases = [('local', 'ctrl-c'), ('local', 'SIGTERM to the runner')]
+        if shutil.which('parallel'):
+            cases.append(('parallel', 'ctrl-c'))
+        else:
+            print('\nGNU parallel not installed: its Ctrl-C not tried', file=sys.stderr)
+        for engine, how in cases:
+            with self.subTest(engine=engine, how=how):
+                status, err, left, again, runs = self.interrupt(engine, how)
+                self.assertEqual(status, 130, err)
+                self.assertIn('interrupted: every run stopped; 0 of 3 runs are in', err)
+                self.assertNotIn('Traceback', err)
+                self.assertEqual(left, [], 'processes left behind')
+                self.assertIn('3 runs to do, 0 already', again.stderr)
+                self.assertEqual(len(runs), 3)
+                self.assertTrue(all(r['solved'] for r in runs), runs)
+
+    def test_missing_runs_make_the_status_nonzero(self):
+        # a run that kills the wrapper above it leaves no record
+        fake = os.path.join(self.tmp, 'fake-run')
+        write_fake(fake, '''
+pid = os.getppid()
+while pid > 1:
+    with open('/proc/%d/cmdline' % pid, 'rb') as f:
+        words = f.read().split(b'\\0')
+    if any(w.endswith(b'draxen-campaign') for w in words) and b'one' in words:
+        os.kill(pid, signal.SIGKILL)
+        break
+    with open('/proc/%d/stat' % pid) as f:
+        pid = int(f.read().rsplit(')', 1)[1].split()[1])
+time.sleep(1)''')
+        engines = ['local'] + (['parallel'] if shutil.which('parallel') else [])
+        for engine in engines:
+            with self.subTest(engine=engine):
+                path = os.path.join(self.tmp, engine + '.jsonl')
+                p = campaign('run', '--results', path, '--engine', engine, self.unit, '--cpu', '5', '--mem', '0',
+                             '--draxen-run', fake, '--draxen-check', DRAXEN_CHECK, check=False)
+                self.assertEqual(p.returncode, 1, p.stderr)
+                self.assertIn('1 runs missing', p.stderr)
+                self.assertIn(f'{self.unit} default seed 1', p.stderr)
+                self.assertFalse(os.path.exists(path) and results(path))
+
+    @unittest.skipUnless(shutil.which('parallel'), 'GNU parallel not installed (tools/setup-deps.sh installs it)')
+    def test_parallel_engine_from_a_folder_with_blanks_and_a_semicolon(self):
+        tools = os.path.join(self.tmp, 'odd dir;touch X', 'tools')
+        os.makedirs(tools)
+        shutil.copy(CAMPAIGN, tools)
+        path = os.path.join(self.tmp, 'r.jsonl')
+        p = subprocess.run([sys.executable, os.path.join(tools, 'draxen-campaign'), 'run', '--results', path,
+                            '--engine', 'parallel', self.unit, '--cpu', '20', '--mem', MEM, '--draxen-run', DRAXEN_RUN,
+                            '--draxen-check', DRAXEN_CHECK], capture_output=True, text=True, cwd=self.tmp)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        (r,) = results(path)
+        self.assertTrue(r['solved'], r)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, 'X')), 'the shell ran a command from the path')
+
+
+class Paths(unittest.TestCase):
+    def test_one_file_named_many_ways_runs_once(self):
+        tmp = tempfile.mkdtemp(prefix='draxen-campaign-test.')
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        os.makedirs(os.path.join(tmp, 'inst'))
+        os.makedirs(os.path.join(tmp, 'sub'))
+        inst = os.path.join(tmp, 'inst', 'a b.cnf')
+        with open(inst, 'w') as f:
+            f.write('p cnf 1 1\n1 0\n')
+        os.symlink(inst, os.path.join(tmp, 'inst', 'link.cnf'))
+        manifests = {'m1.tsv': ['inst/a b.cnf', './inst/../inst/a b.cnf'],
+                     'sub/m2.tsv': ['../inst/a b.cnf', './../inst/a b.cnf'],
+                     'sub/m3.tsv': [inst]}
+        for name, rows in manifests.items():
+            with open(os.path.join(tmp, name), 'w') as f:
+                f.write('path\tfamily\n' + ''.join(f'{row}\tf\n' for row in rows))
+        path = os.path.join(tmp, 'r.jsonl')
+        # a record of an older runner, whose instance path was not normalised: the run is done
+        with open(path, 'w') as f:
+            f.write(json.dumps({'instance': os.path.join(tmp, 'sub', '..', 'inst', 'a b.cnf'), 'config': 'x',
+                                'seed': 1, 'solved': True, 'answer': 'SATISFIABLE'}) + '\n')
+        common = ['--cpu', '20', '--mem', MEM, '--draxen-run', DRAXEN_RUN, '--draxen-check', DRAXEN_CHECK]
+        args = ['run', '--results', path, 'sub/../inst/a b.cnf', 'inst/link.cnf', '--config', 'default',
+                '--config', 'x=']
+        for name in manifests:
+            args += ['--manifest', name]
+        p = subprocess.run([sys.executable, CAMPAIGN] + args + common, capture_output=True, text=True, cwd=tmp)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn('1 runs to do, 1 already', p.stderr)
+        self.assertIn(f"sub/m2.tsv:2: the path ../inst/a b.cnf climbs out of the manifest's folder (so do 1 more rows)",
+                      p.stderr)
+        self.assertIn(f'sub/m3.tsv:2: the path {inst} is absolute', p.stderr)
+        self.assertNotIn('m1.tsv', p.stderr)
+        self.assertIn(f'{os.path.join(tmp, "inst", "link.cnf")} is the same file as {inst}: it runs once', p.stderr)
+        self.assertEqual([(r['instance'], r['config']) for r in results(path)][1:], [(inst, 'default')])
+
+
+class SlurmLocal(unittest.TestCase):
+    def test_stop_signals_only_its_own_daemons(self):
+        tmp = tempfile.mkdtemp(prefix='draxen-slurm-local-test.')
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        stranger = subprocess.Popen(['sleep', '60'])
+        self.addCleanup(stranger.wait)
+        self.addCleanup(stranger.kill)
+        for daemon in ('munged', 'slurmctld', 'slurmd'):  # pid files left behind, their pid reused
+            with open(os.path.join(tmp, daemon + '.pid'), 'w') as f:
+                f.write(f'{stranger.pid}\n')
+        open(os.path.join(tmp, 'slurm.conf'), 'w').close()
+        p = subprocess.run([os.path.join(SOURCE, 'tools', 'slurm-local'), 'stop', tmp], capture_output=True,
+                           text=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIsNone(stranger.poll(), 'slurm-local stop signalled a process that is not its daemon')
+        self.assertIn(f'slurmd.pid: process {stranger.pid} is not the slurmd of {tmp}', p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp, 'slurmd.pid')))
+
+
+class Summary(unittest.TestCase):
+    def test_a_reader_that_goes_ends_the_summary_quietly(self):
+        tmp = tempfile.mkdtemp(prefix='draxen-campaign-test.')
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        path = os.path.join(tmp, 'r.jsonl')
+        with open(path, 'w') as f:
+            for c in range(50):
+                f.write(json.dumps({'instance': '/x.cnf', 'family': 'f', 'config': f'c{c}', 'seed': 1,
+                                    'answer': 'UNKNOWN', 'solved': False, 'time': 1, 'cpu_limit': 1}) + '\n')
+        p = subprocess.Popen([sys.executable, CAMPAIGN, 'summary', path], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        p.stdout.close()  # as head does once it has its lines
+        with p.stderr:
+            err = p.stderr.read()
+        self.assertEqual(p.wait(), 141)
+        self.assertEqual(err, '')
 
 
 if __name__ == '__main__':

@@ -258,6 +258,13 @@ TEST(CheckerFormats, WcnfBothFormsAndTheirTopWeight) {
        0,
        "OK: all 0 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\n",
        {"--format", "wcnf"}},
+      // Every value up to 2^63-1 is read: the top weight and weights at the edge.
+      {"classic, TOP 2^63-1", "t.wcnf", "p wcnf 2 3 9223372036854775807\n9223372036854775807 1 0\n3 -1 0\n4 2 0\n",
+       "o 3\ns OPTIMUM FOUND\nv 11\n", 0,
+       "OK: all 1 hard clauses satisfied\nCost: 3 (1 of 2 soft clauses falsified)\nClaim o 3 matches the cost\n"},
+      {"classic, a soft weight of 2^63-1 below TOP", "t.wcnf",
+       "p wcnf 1 2 9223372036854775807\n9223372036854775806 1 0\n1 -1 0\n", "o 1\ns OPTIMUM FOUND\nv 1\n", 0,
+       "OK: all 0 hard clauses satisfied\nCost: 1 (1 of 2 soft clauses falsified)\nClaim o 1 matches the cost\n"},
       {"s UNSATISFIABLE", "t.wcnf", kWcnfNew, "s UNSATISFIABLE\n", 3,
        "NO ASSIGNMENT: the answer is \"s UNSATISFIABLE\" ($OUT line 1); there is nothing to check\n"},
   });
@@ -347,6 +354,8 @@ TEST(CheckerFormats, RejectsMalformedOpbAndWcnfFiles) {
       {"WCNF: soft weights summing beyond 64 bits", "t.wcnf",
        "p wcnf 1 2\n9000000000000000000 1 0\n900000000000000000 -1 0\n", any, 2,
        "t.wcnf:3: the soft clauses' weights sum beyond the 64-bit range"},
+      {"WCNF: TOP 2^63", "t.wcnf", "p wcnf 1 1 9223372036854775808\n1 1 0\n", any, 2,
+       "t.wcnf:1: the top weight \"9223372036854775808\" is not an integer from 1 to 2^63-1"},
       {"WCNF: TOP 0", "t.wcnf", "p wcnf 1 1 0\n1 1 0\n", any, 2,
        "t.wcnf:1: the top weight \"0\" is not an integer from 1 to 2^63-1"},
       {"WCNF: h in the classic form", "t.wcnf", "p wcnf 1 1 5\nh 1 0\n", any, 2,

@@ -62,7 +62,7 @@ TEST_F(Checker, ReadsTheLastAssignmentOfTheOutput) {
 
 TEST_F(Checker, ReadsDimacsLayouts) {
   // Two clauses on a line, a clause over two lines, a comment, a "%" end line.
-  const std::string cnf = "p cnf 3 4\n1 2 0 -1 3 0\nc inside\n-2\n -3 0\n%\n0\n1 0\n";
+  const std::string cnf = "  c indented\n p cnf 3 4\n1 2 0 -1 3 0\nc inside\n-2\n -3 0\n \tc too\n%\n0\n1 0\n";
   EXPECT_EQ(Check(cnf, Assignment("-1 2 -3")).status, 0);
   const RunResult r = Check(cnf, Assignment("1 2 -3"));
   EXPECT_EQ(r.status, 1);
@@ -206,6 +206,16 @@ TEST_F(Checker, RejectsMalformedInputWithStatus2) {
       {"hexadecimal zero", "p cnf 3 1\n1 2 0x0\n", "", good, "t.cnf:2: expected a literal or 0, found \"0x0\""},
       {"signed zero", "p cnf 3 1\n1 2 -0\n", "", good, "t.cnf:2: expected a literal or 0, found \"-0\""},
       {"empty clause before the p line", "0\np cnf 3 1\n1 0\n", "", good, "t.cnf:1: clause before the \"p cnf\" line"},
+      // Read silently, these would drop clauses or read another format.
+      {"clauses after the counts of the p line", "p cnf 1 2 1 0 -1 0\n", "", good,
+       "t.cnf:1: text after the counts of the \"p\" line, from \"1\"; the line is"},
+      {"carriage returns alone as line ends", "p cnf 1 2\r1 0\r-1 0\r", "", good,
+       "t.cnf:1: text after the counts of the \"p\" line, from \"1\" (a carriage return alone ends no line)"},
+      {"carriage returns alone after a comment", "c x\rp cnf 1 2\r1 0\r-1 0\r", "", good, "t.cnf:1: no \"p cnf\" line"},
+      {"another format on the p line", "p foo 3 1\n1 0\n", "", good,
+       "t.cnf:1: the \"p\" line names the format \"foo\", expected \"p cnf\""},
+      {"a comment line inside a clause", "p cnf 3 1\n1 2\n c 3\n3 0\n", "", good,
+       "t.cnf:3: comment line inside a clause (no closing 0 before it)"},
       {"variable missing", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2"), "t.out:2: variable 3 has no value"},
       {"variable twice", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2 -1 3"), "t.out:2: variable 1 assigned twice"},
       {"assignment out of range", "p cnf 3 1\n1 2 0\n", "", Assignment("1 2 3 4"), "t.out:2: assignment literal 4"},

@@ -116,6 +116,35 @@ INSTANTIATE_TEST_SUITE_P(OptionSets, RandomPB, ::testing::ValuesIn(kOptionSets),
                            return std::string(info.param.name);
                          });
 
+// The same problems with their files laid out in every way the formats allow:
+// goal lines after the terms or between two groups of them, clauses over
+// several lines, indented comment lines.  The answer depends on none of it.
+TEST(RandomPBLayouts, AnswersAgreeWithExhaustiveSearch) {
+  const std::vector<std::vector<std::string>> optionSets = {{}, {"-D", "1", "-K"}};
+  const int count = FullSweep() ? 500 : 60;
+  for (std::size_t s = 0; s < optionSets.size(); ++s) {
+    SCOPED_TRACE(Joined(optionSets[s]));
+    Scratch scratch;
+    const bool mayCycle = MayCycle(optionSets[s]);
+    DecisionTally tally;
+    for (int i = 0; i < count && tally.failures < 3; ++i) {
+      const unsigned seed = 160000 + static_cast<unsigned>(s * 1000 + i);
+      std::mt19937 rng(seed);
+      const Problem p = RandomPBProblem(rng);
+      const std::string cnf = WriteProblem(scratch, "l" + std::to_string(seed), p, &rng);
+      const std::vector<std::string> args = SweepArgs({"-E", "-a", "-e", std::to_string(seed)}, optionSets[s], cnf);
+      const RunResult r = draxen_test::RunDraxen(args, 60);
+      const Answer a = ParseAnswer(r, p.numVars);
+      const std::string failure = JudgeDecision(p, cnf, r, a, mayCycle, 3, tally);
+      if (!failure.empty()) {
+        ++tally.failures;
+        ReportWrongRun(failure, args, p, cnf, r, scratch);
+      }
+    }
+    ExpectBothAnswers(tally, count);
+  }
+}
+
 // -v with random lists of decision variables: the PB blocks the listed
 // variables leave open must still hold before the search answers SAT.
 TEST(RandomPBPiList, AnswersAgreeWithExhaustiveSearch) {

@@ -192,9 +192,10 @@ TEST(CompressedInput, DataThatCannotBeDecodedEndsTheRunWithOneLine) {
     cases.push_back({t + " only the magic bytes", whole.substr(0, 6), kPb, kPi, cnf, truncated});
     cases.push_back({t + " a byte changed", flipped, kPb, kPi, cnf, "the " + t + " data is corrupt ("});
     cases.push_back({t + " large, cut in a line", big.substr(0, big.size() * 2 / 3), kPb, kPi, cnf, truncated});
-    const std::string afterEnd =
-        t == "xz" ? "the xz data is corrupt (" : "unexpected bytes after the end of the " + t + " data";
+    const std::string afterEnd = "unexpected bytes after the end of the " + t + " data";
     cases.push_back({t + " bytes after the end", whole + "p cnf 1 1\n1 0\n", kPb, kPi, cnf, afterEnd});
+    // Fewer bytes than a header of the format: still no truncated member.
+    cases.push_back({t + " a few bytes after the end", whole + "garbage", kPb, kPi, cnf, afterEnd});
   }
   const std::string pb = Compress(kTools[1], kPb);
   const std::string pi = Compress(kTools[2], kPi);

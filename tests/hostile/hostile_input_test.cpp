@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "support/TestSupport.h"
@@ -333,4 +335,25 @@ TEST(HostileInputFiles, UnreadableInputIsAnOpenError) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, kBanner + "Option - CNF Only (no PB/Optimization)\nError opening file /nonexistent-dir/in.cnf\n");
   EXPECT_EQ(r.err, "");
+}
+
+// Running out of memory is one error line and status 1, never an abort: one
+// clause of three million literals under an address-space limit of 120 MB.
+TEST(HostileInputFiles, OutOfMemoryIsOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limit";
+  const std::string dir = MakeTempDir();
+  const std::string file = dir + "/big.cnf";
+  const int n = 3000000;
+  std::string text = "p cnf " + std::to_string(n) + " 1\n";
+  for (int v = 1; v <= n; ++v) text += std::to_string(v) + " ";
+  WriteFile(file, text + "0\n");
+  const RunResult r = RunProgram("/usr/bin/prlimit", {"--as=120000000", DRAXEN_BINARY, "-c", "-E", "-f", file});
+  EXPECT_EQ(1, r.status) << r.out << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("\nError: out of memory\n")) << r.out;
+  EXPECT_EQ("", r.err);
+  std::remove(file.c_str());
+  rmdir(dir.c_str());
 }

@@ -387,6 +387,11 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
       {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, 1, "cannot tell the format"},
       {"OPB product term", "* #variable= 2 #constraint= 1\n+1 x1 x2 >= 1 ;\n", {}, 1, ":2: product term"},
       {"CNF literal beyond p", "p cnf 2 1\n1 3 0\n", {}, 1, ":2:"},
+      // Clauses the solver would not read are refused, never dropped.
+      {"CNF clauses after the p counts", "p cnf 1 2 1 0 -1 0\n", {}, 1, ":1: text after the counts of the \"p\" line"},
+      {"CNF with carriage returns alone", "p cnf 1 2\r1 0\r-1 0\r", {}, 1, "a carriage return alone ends no line"},
+      {"CNF comment inside a clause", "p cnf 2 1\n1\n c\n2 0\n", {}, 1, ":3: comment line inside a clause"},
+      {"CNF indented comments", "  c x\np cnf 2 2\n\tc y\n1 0\n-1 2 0\n", {}, 10, "s SATISFIABLE\nv 1 2 0\n"},
       {"forced format", "p cnf 2 1\n1 2 0\n", {"--format", "wcnf"}, 1, ":1: expected"},
       {"proof of an OPB run",
        "* #variable= 1 #constraint= 1\n+1 x1 >= 1 ;\n",
@@ -544,6 +549,24 @@ void CheckKnapsackAnswer(const std::string& opb, const RunAnswer& a) {
 // SIGINT in the middle of an optimisation: after progress lines with
 // counters and some improved solutions, the run ends at once with the best
 // solution found, checked here, and status 10; nothing is left running.
+// A ".pb" block answers the same wherever its goal line stands: -x1 <= -1,
+// written with the goal line after the terms, holds for x1 = 1.
+TEST(DraxenRun, GoalLineAfterTheTermsOfThePair) {
+  Scratch dir;
+  const std::string path = dir.Path("goal.cnf");
+  WriteFile(path, "p cnf 1 0\n");
+  WriteFile(path + ".pb", "# PBType : SE\n# NumCoef : 1\nv1 c-1\n# PBGoal : -1\n");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string(jobs) + " workers");
+    const RunResult r = RunProgram(kRun, {"--quiet", "--jobs", jobs, path}, 60);
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_NE(r.out.find("s SATISFIABLE\nv 1 0\n"), std::string::npos) << r.out;
+    WriteFile(dir.Path("answer"), r.out);
+    const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {path, dir.Path("answer")}, 60);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  }
+}
+
 TEST(DraxenRun, InterruptionGivesTheBestSolutionSoFar) {
   Scratch dir;
   const std::string opb = KnapsackOpb();

@@ -107,6 +107,8 @@ TEST(CnfReader, ClauseLinesBecomeCanonicalClauses) {
       {"literals sorted by variable", "9 -4 7 -1 0\n", {{-1, -4, 7, 9}}, 4},
       {"duplicate clauses removed, literals still counted", "1 -2 0\n-2 1 0\n", {{1, -2}}, 4},
       {"comment lines", "c 1 2 0\n1 0\nc\n", {{1}}, 1},
+      {"indented comment lines between clauses", "  c 1 2 0\n1 0\n\t c\n \f\vc 3 0\n", {{1}}, 1},
+      {"a comment line far longer than any read buffer", "c" + std::string(3 << 20, 'x') + " 1 0\n2 0\n", {{2}}, 1},
       {"blank lines inside a continued clause", "1\n\n   \n2\n\n0\n", {{1, 2}}, 2},
       {"CRLF line ends", "c x\r\n1 -2 0\r\n\r\n2 3 0\r\n", {{2, 3}, {1, -2}}, 4},
       {"tabs and blanks", "\t 1\t-2 \t0 \n", {{1, -2}}, 2},
@@ -237,8 +239,8 @@ TEST(CnfReader, LongLinesAndLongWordsAreReadWhole) {
   EXPECT_TRUE(expected == Clauses);
   EXPECT_EQ(n + 1, InitialPoolTop);
 
-  // The "p" line's word has no length limit either.
-  Build("p " + std::string(100000, 'w') + " 3 1\n1 -3 0\n");
+  // The "p" line may be indented, and long: its blanks have no length limit.
+  Build(" \tp cnf" + std::string(100000, ' ') + "3 1\n1 -3 0\n");
   EXPECT_EQ(3, NumVars);
   EXPECT_EQ((ClauseList{{1, -3}}), Clauses);
   ResetForTest();
@@ -314,6 +316,15 @@ TEST(CnfReader, MalformedFilesAreRefusedWithTheirLine) {
       {"file ends inside a clause", "p cnf 3 1\n1 2\n", 2},
       {"file ends inside a clause continued over lines", "p cnf 3 2\n1 0\n2\n3\n", 3},
       {"variable count above the cap", "p cnf " + std::to_string(kMaxVars + 1) + " 1\n1 0\n", 1},
+      // Read silently, these would drop clauses or read another format.
+      {"clauses after the counts of the p line", "p cnf 1 2 1 0 -1 0\n", 1},
+      {"a word after the counts of the p line", "c x\np cnf 1 2 clauses\n1 0\n-1 0\n", 2},
+      {"carriage returns alone as line ends", "p cnf 1 2\r1 0\r-1 0\r", 1},
+      {"carriage returns alone after a comment line", "c x\rp cnf 1 2\r1 0\r-1 0\r", 1},
+      {"another format on the p line", "p foo 2 1\n1 0\n", 1},
+      {"a long format word on the p line", "p " + std::string(100000, 'w') + " 3 1\n1 -3 0\n", 1},
+      {"a comment line inside a clause", "p cnf 3 1\n1\nc 2\n3 0\n", 3},
+      {"an indented comment line inside a clause", "p cnf 3 1\n1 2\n  c 0\n3 0\n", 3},
   };
   const std::string dir = MakeTempDir();
   const std::string file = dir + "/bad.cnf";
@@ -332,6 +343,31 @@ TEST(CnfReader, MalformedFilesAreRefusedWithTheirLine) {
     EXPECT_GT(errors[0].size(), prefix.size()) << "the problem is named";
     EXPECT_EQ(std::string::npos, r.out.find("Result is")) << r.out;
     EXPECT_EQ("", r.err);
+  }
+  std::remove(file.c_str());
+  rmdir(dir.c_str());
+}
+
+// The messages quote the file as written: a number is never shortened.
+TEST(CnfReader, MessagesQuoteTheTokensAsWritten) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"p cnf 9223372036854775808 1\n", "variable count 9223372036854775808 exceeds the limit of"},
+      {"p cnf 99999999999999999999999 1\n", "variable count 99999999999999999999999 exceeds the limit of"},
+      {"p cnf 3 9223372036854775808\n", "clause count 9223372036854775808 out of range"},
+      {"p foo 2 1\n", "the \"p\" line names the format \"foo\", expected \"p cnf\""},
+      {"p cnf 1 2\r1 0\r-1 0\r",
+       "text after the counts of the \"p\" line, from \"1\" (a carriage return alone ends no line)"},
+  };
+  const std::string dir = MakeTempDir();
+  const std::string file = dir + "/m.cnf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(file, c.text);
+    const RunResult r = RunDraxen({"-c", "-f", file});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("Error: " + file + ":1: " + c.message + "")) << r.out;
   }
   std::remove(file.c_str());
   rmdir(dir.c_str());

@@ -114,20 +114,31 @@ std::string CnfText(const Problem& p, std::mt19937* layout) {
       continue;
     }
     if (style == 3) out << "c a comment line\n";
+    if (style == 4) out << " \tc an indented comment line\n";
     for (int lit : c) out << lit << " ";
     out << "0\n";
   }
   return out.str();
 }
 
-std::string PBText(const Problem& p) {
+std::string PBText(const Problem& p, std::mt19937* layout) {
   std::ostringstream out;
   for (const PBBlock& b : p.blocks) {
     out << "# PBType : " << b.type << "\n";
     if (b.objective != ObjectiveKind::None) out << "# PBObj : " << b.objective << "\n";
-    out << "# PBGoal : " << b.goal << "\n";
-    out << "# NumCoef : " << b.terms.size() << "\n";
-    for (const Term& t : b.terms) out << "v" << t.lit << " c" << t.coef << "\n";
+    // 0: the usual order; 1: the goal line after the terms; 2: the goal line
+    // between two groups of terms; 3: two groups after the goal line.
+    const int style = layout ? static_cast<int>((*layout)() % 4) : 0;
+    const std::size_t split = style >= 2 ? b.terms.size() / 2 : b.terms.size();
+    auto group = [&](std::size_t from, std::size_t to) {
+      out << "# NumCoef : " << to - from << "\n";
+      for (std::size_t k = from; k < to; ++k) out << "v" << b.terms[k].lit << " c" << b.terms[k].coef << "\n";
+    };
+    if (style == 0 || style == 3) out << "# PBGoal : " << b.goal << "\n";
+    group(0, split);
+    if (style == 2) out << "# PBGoal : " << b.goal << "\n";
+    if (style >= 2) group(split, b.terms.size());
+    if (style == 1) out << "# PBGoal : " << b.goal << "\n";
   }
   return out.str();
 }
@@ -151,7 +162,7 @@ Scratch::~Scratch() {
 std::string WriteProblem(const Scratch& scratch, const std::string& name, const Problem& p, std::mt19937* layout) {
   const std::string cnf = scratch.Path(name + ".cnf");
   draxen_test::WriteFile(cnf, CnfText(p, layout));
-  if (!p.blocks.empty()) draxen_test::WriteFile(cnf + ".pb", PBText(p));
+  if (!p.blocks.empty()) draxen_test::WriteFile(cnf + ".pb", PBText(p, layout));
   return cnf;
 }
 

@@ -125,10 +125,12 @@ Exhaustive EvaluateAll(const Problem& p, const std::vector<Term>& objective);
 // ------------------------------------------------------------------ file texts
 
 // DIMACS text. With a layout generator, clauses are sometimes put two on a
-// line or spread over two lines, and comment lines are mixed in.
+// line or spread over two lines, and comment lines (some indented) are mixed in.
 std::string CnfText(const Problem& p, std::mt19937* layout = nullptr);
-// The PB blocks in the solver's PB file format.
-std::string PBText(const Problem& p);
+// The PB blocks in the solver's PB file format. With a layout generator, a
+// block's goal line sometimes comes after its terms or between two groups of
+// them, which changes nothing of its meaning.
+std::string PBText(const Problem& p, std::mt19937* layout = nullptr);
 
 std::string ReadFileText(const std::string& path);
 
@@ -150,7 +152,8 @@ class Scratch {
   bool keep_ = false;
 };
 
-// Writes name.cnf (and name.cnf.pb when the problem has blocks); returns the CNF path.
+// Writes name.cnf (and name.cnf.pb when the problem has blocks), laid out by
+// layout when given; returns the CNF path.
 std::string WriteProblem(const Scratch& scratch, const std::string& name, const Problem& p,
                          std::mt19937* layout = nullptr);
 

@@ -93,19 +93,23 @@ inline IntParse ParseWholeInt(const std::string& token, long long lo, long long 
   bool negative = false;
   if (pos < token.size() && (token[pos] == '+' || token[pos] == '-')) negative = token[pos++] == '-';
   if (pos == token.size()) return IntParse::NotInteger;
-  const long long limit = LLONG_MAX / 10 - 1;  // magnitudes above it are out of every range used
-  long long magnitude = 0;
+  // Every magnitude up to 2^63 (LLONG_MIN's) is read exactly; a larger one
+  // is out of every range.
+  const unsigned long long most = static_cast<unsigned long long>(LLONG_MAX) + 1;
+  unsigned long long magnitude = 0;
   bool tooBig = false;
   for (; pos < token.size(); ++pos) {
     const char c = token[pos];
     if (c < '0' || c > '9') return IntParse::NotInteger;
-    if (magnitude > limit)
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (tooBig || magnitude > (most - digit) / 10)
       tooBig = true;
     else
-      magnitude = magnitude * 10 + (c - '0');
+      magnitude = magnitude * 10 + digit;
   }
-  if (tooBig) return IntParse::OutOfRange;
-  value = negative ? -magnitude : magnitude;
+  if (tooBig || (!negative && magnitude == most)) return IntParse::OutOfRange;
+  value = negative ? (magnitude == most ? LLONG_MIN : -static_cast<long long>(magnitude))
+                   : static_cast<long long>(magnitude);
   return value < lo || value > hi ? IntParse::OutOfRange : IntParse::Ok;
 }
 
@@ -121,11 +125,15 @@ struct Cnf {
   std::vector<Clause> clauses;
 };
 
-// DIMACS: "c" comment lines, one "p cnf <vars> <clauses>" line before the
-// first clause, clauses as literals ended by 0 (several on a line, or one over
+// DIMACS: comment lines (first non-blank character 'c') between clauses, one
+// "p cnf <vars> <clauses>" line before the first clause and nothing after its
+// counts, clauses as literals ended by 0 (several on a line, or one over
 // several lines), a line "%" ends the input. A 0 with no open clause is the
 // empty clause, which every assignment falsifies. A 0 is a run of '0'
-// characters and nothing else ("02", "0x7" and "-0" are refused).
+// characters and nothing else ("02", "0x7" and "-0" are refused). Whatever
+// is not read is refused, never dropped: a comment line inside a clause, and
+// text after the counts of the "p" line (clauses there, or behind a carriage
+// return that ends no line, would otherwise go unread).
 inline Cnf ReadCnfText(const std::string& path, std::string content) {
   LineSource in(path, std::move(content));
   Cnf cnf;
@@ -134,17 +142,33 @@ inline Cnf ReadCnfText(const std::string& path, std::string content) {
   std::string text;
   while (in.Next(text)) {
     const long lineNo = in.Number();
-    const std::vector<std::string> tokens = SplitTokens(text);
+    std::vector<std::string> tokens = SplitTokens(text);
     if (tokens.empty()) continue;
-    if (tokens[0][0] == 'c') continue;
+    if (tokens[0][0] == 'c') {
+      if (inClause) BadInput(path, lineNo, "comment line inside a clause (no closing 0 before it)");
+      continue;
+    }
     if (tokens.size() == 1 && tokens[0] == "%") break;
-    if (tokens[0] == "p") {
+    if (tokens[0][0] == 'p') {
       if (sawProblemLine) BadInput(path, lineNo, "second \"p\" line");
       if (inClause) BadInput(path, lineNo, "\"p\" line inside a clause");
+      // The format word may follow the 'p' at once ("pcnf"), as the solver reads it.
+      if (tokens[0].size() > 1) tokens.insert(tokens.begin() + 1, tokens[0].substr(1));
       long long vars = 0, clauses = 0;
-      if (tokens.size() < 4 || tokens[1] != "cnf" || ParseWholeInt(tokens[2], 0, INT_MAX - 1, vars) != IntParse::Ok ||
+      if (tokens.size() < 4 || ParseWholeInt(tokens[2], 0, INT_MAX - 1, vars) != IntParse::Ok ||
           ParseWholeInt(tokens[3], 0, LLONG_MAX, clauses) != IntParse::Ok)
         BadInput(path, lineNo, "malformed \"p\" line, expected \"p cnf <variables> <clauses>\"");
+      if (tokens[1] != "cnf")
+        BadInput(path, lineNo,
+                 "the \"p\" line names the format \"" + tokens[1].substr(0, 40) + "\", expected \"p cnf\"");
+      if (tokens.size() > 4) {
+        const std::size_t cr = text.find('\r');
+        const bool carriageReturn = cr != std::string::npos && !SplitTokens(text.substr(cr)).empty();
+        BadInput(path, lineNo,
+                 "text after the counts of the \"p\" line, from \"" + tokens[4].substr(0, 40) + "\"" +
+                     (carriageReturn ? " (a carriage return alone ends no line)" : "") +
+                     "; the line is \"p cnf <variables> <clauses>\"");
+      }
       cnf.numVars = static_cast<int>(vars);
       sawProblemLine = true;
       continue;
