@@ -4,6 +4,7 @@
 // configuration chosen for its kind, and answers in the competitions'
 // conventions (see kUsage).
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,15 +16,18 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "check/CheckReaders.h"
 #include "opb/Opb.h"
+#include "run/Answer.h"
 #include "run/Configs.h"
 #include "run/Formats.h"
 #include "run/Goal.h"
 #include "run/Input.h"
+#include "run/OpbSolve.h"
 #include "run/Runner.h"
 
 namespace {
@@ -56,6 +60,7 @@ const char kUsage[] =
     "  --progress SECONDS a progress line every SECONDS (default 5)\n"
     "  --quiet            no progress lines\n"
     "  -h, --help         this text\n"
+    "Each long option may also be written --option=value.\n"
     "draxen options after FILE are passed on after the configuration's (-f, -v,\n"
     "-c, -a, -I and -E are set by draxen-run).\n"
     "\n"
@@ -69,16 +74,16 @@ const char kUsage[] =
     "exit status: 10 satisfiable, 20 unsatisfiable, 30 optimum found, 0 unknown,\n"
     "1 error.\n";
 
-[[noreturn]] void UsageError(const std::string& problem) {
-  std::cerr << "draxen-run: " << problem << "\n\n" << kUsage;
-  std::exit(kExitError);
-}
+// A usage error: thrown, like a failure, and said by main on one line.
+struct UsageProblem : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-[[noreturn]] void Fail(const std::string& message) {
-  std::cout.flush();
-  std::cerr << "Error: " << message << "\n";
-  std::exit(kExitError);
-}
+[[noreturn]] void UsageError(const std::string& problem) { throw UsageProblem(problem); }
+
+// A failure of the run: thrown, so that the private folder goes on the way
+// out; main says it.
+[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
 // The draxen binary beside this program's own executable.
 std::string SolverPath() {
@@ -88,8 +93,6 @@ std::string SolverPath() {
     Fail(e.what());
   }
 }
-
-constexpr int kMaxJobs = 256;
 
 std::string Joined(const std::vector<std::string>& options) {
   std::string text;
@@ -102,7 +105,7 @@ int UsableCpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, std::min(kMaxJobs, CPU_COUNT(&set)));
+  return std::max(1, std::min(kMaxWorkers, CPU_COUNT(&set)));
 }
 
 bool ReadSeconds(const std::string& text, double& seconds) {
@@ -125,15 +128,44 @@ struct FrontOptions {
   std::vector<std::string> solverOptions;
 };
 
+// The long options that take a value.
+const char* const kValued[] = {"--format",      "--time",   "--progress", "--jobs",
+                               "--share-after", "--config", "--proof",    "--binary-proof"};
+
+bool Valued(const std::string& name) {
+  for (const char* option : kValued)
+    if (name == option) return true;
+  return false;
+}
+
+// The draxen option letters whose value is the next argument; any other
+// argument after FILE that is not an option is a second file name.
+bool TakesNext(const std::string& arg) {
+  return arg.size() == 2 && arg[0] == '-' && std::string("tBDbGSelLRu").find(arg[1]) != std::string::npos;
+}
+
 FrontOptions ReadOptions(int argc, char** argv) {
   FrontOptions o;
   int k = 1;
-  auto value = [&](const std::string& option) -> std::string {
-    if (k + 1 >= argc) UsageError(option + " needs a value");
-    return argv[++k];
-  };
   for (; k < argc; ++k) {
-    const std::string arg = argv[k];
+    std::string arg = argv[k];
+    // --option=value is --option value.
+    std::string inlineValue;
+    bool hasInline = false;
+    const std::size_t eq = arg.find('=');
+    if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInline = true;
+      if (arg == "--quiet" || arg == "--help" || arg == "--list-configs")
+        UsageError("the option " + arg + " takes no value");
+      if (!Valued(arg)) UsageError("unknown option " + arg);
+    }
+    auto value = [&](const std::string& option) -> std::string {
+      if (hasInline) return inlineValue;
+      if (k + 1 >= argc) UsageError(option + " needs a value");
+      return argv[++k];
+    };
     if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       std::exit(0);
@@ -157,8 +189,8 @@ FrontOptions ReadOptions(int argc, char** argv) {
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(text.c_str(), &end, 10);
-      if (end == text.c_str() || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs)
-        UsageError("--jobs needs a number of workers from 1 to " + std::to_string(kMaxJobs) + ", not " + text);
+      if (end == text.c_str() || *end != '\0' || errno != 0 || n < 1 || n > kMaxWorkers)
+        UsageError("--jobs needs a number of workers from 1 to " + std::to_string(kMaxWorkers) + ", not " + text);
       o.jobs = static_cast<int>(n);
     } else if (arg == "--share-after") {
       const std::string text = value(arg);
@@ -191,10 +223,25 @@ FrontOptions ReadOptions(int argc, char** argv) {
         UsageError("the draxen option " + arg + " is not available through draxen-run");
       if (letter == 'P' || letter == 'Q') UsageError("write --proof FILE or --binary-proof FILE before the input file");
       if (letter == 'I' || letter == 'a' || letter == 'E') continue;  // set by draxen-run itself
+    } else if (!(arg.size() >= 2 && arg[0] == '-') && !(j > k + 1 && TakesNext(argv[j - 1]))) {
+      UsageError("a second input file " + arg + ": draxen-run solves one FILE, and draxen options follow it");
     }
     o.solverOptions.push_back(arg);
   }
   return o;
+}
+
+// The proof would empty the input itself (or its .pb companion): the same
+// file, however it is reached.
+void RefuseProofOverInput(const FrontOptions& o) {
+  for (const std::string& proof : {o.proof, o.binaryProof}) {
+    if (proof.empty() || o.file == "-") continue;
+    struct stat p, in;
+    if (stat(proof.c_str(), &p) != 0) continue;
+    for (const std::string& input : {o.file, o.file + ".pb"})
+      if (stat(input.c_str(), &in) == 0 && p.st_dev == in.st_dev && p.st_ino == in.st_ino)
+        UsageError("the proof " + proof + " is the input file " + input + ", which writing the proof would destroy");
+  }
 }
 
 // ------------------------------------------------------------ judges
@@ -266,6 +313,23 @@ class MaxSatJudge final : public Judge {
   void PrintValues(std::ostream& out, const Assignment& values) const override {
     PrintMaxSatValues(out, maxsat_.numVars, values);
   }
+  // A soft clause of more than one literal has its relaxation variable, in
+  // the order of the soft clauses, after the input's variables: one whose
+  // clause holds is set false, so that the solution's normalised value is
+  // its cost and a goal set past it asks for better than that cost.
+  void Tidy(Assignment& values) const override {
+    int relax = maxsat_.numVars;
+    for (const WeightedClause& soft : maxsat_.soft) {
+      if (soft.lits.size() == 1) continue;
+      ++relax;
+      if (relax >= static_cast<int>(values.size())) return;
+      for (int lit : soft.lits)
+        if (values[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : -1)) {
+          values[static_cast<std::size_t>(relax)] = -1;
+          break;
+        }
+    }
+  }
 
  private:
   const MaxSat& maxsat_;
@@ -286,14 +350,10 @@ std::string Display(const std::string& file) { return file == "-" ? "(standard i
   Fail(Display(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
 }
 
-int Answer(const char* word, int status, const std::string& why) {
-  std::cout << "c " << why << "\n"
-            << "s " << word << std::endl;
-  return status;
-}
-
 int Main(int argc, char** argv) {
+  CatchStopSignals();
   const FrontOptions o = ReadOptions(argc, argv);
+  RefuseProofOverInput(o);
   const std::string solver = SolverPath();
 
   InputText input;
@@ -324,7 +384,7 @@ int Main(int argc, char** argv) {
   settings.progressEvery = o.progressEvery;
   settings.shareAfter = o.shareAfter;
 
-  std::cout << "c draxen-run: " << Display(o.file) << ": " << FormatName(format) << "\n";
+  SayComment("draxen-run: " + Display(o.file) + ": " + FormatName(format));
 
   // Each format gives the pair of files the solver reads, the kind of run
   // and the judge of its answers.
@@ -339,7 +399,7 @@ int Main(int argc, char** argv) {
       case Format::kPair: {
         WriteText(cnfPath, input.text);
         draxen_check::Cnf cnf = draxen_check::ReadCnf(cnfPath);
-        std::cout << "c " << cnf.numVars << " variables, " << cnf.clauses.size() << " clauses\n";
+        SayComment(std::to_string(cnf.numVars) + " variables, " + std::to_string(cnf.clauses.size()) + " clauses");
         if (format == Format::kCnf) {
           judge = std::make_unique<CnfJudge>(std::move(cnf));
           break;
@@ -348,8 +408,7 @@ int Main(int argc, char** argv) {
         if (!ReadInput(o.file + ".pb", pbText, error)) Fail(error);
         WriteText(cnfPath + ".pb", pbText.text);
         draxen_check::PBFile pb = draxen_check::ReadPB(cnfPath + ".pb", cnf.numVars);
-        std::cout << "c " << pb.blocks.size() << " PB constraints" << (pb.objective >= 0 ? ", an objective" : "")
-                  << "\n";
+        SayComment(std::to_string(pb.blocks.size()) + " PB constraints" + (pb.objective >= 0 ? ", an objective" : ""));
         kind = pb.objective >= 0 ? ProblemKind::kOpt : ProblemKind::kPB;
         judge = std::make_unique<PairJudge>(std::move(cnf), std::move(pb));
         break;
@@ -357,18 +416,22 @@ int Main(int argc, char** argv) {
       case Format::kOpb:
         problem = draxen_opb::ParseOpb(input.text);
         conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
-        std::cout << "c " << problem.numVars << " variables, " << problem.constraints.size() << " constraints"
-                  << (problem.objective.present ? ", an objective" : "") << "\n";
+        SayComment(std::to_string(problem.numVars) + " variables, " + std::to_string(problem.constraints.size()) +
+                   " constraints" + (problem.objective.present ? ", an objective" : ""));
         kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
         judge = draxen_opb::MakeOpbJudge(problem, conv);
         break;
       case Format::kWcnf:
         maxsat = ParseWcnf(input.text);
-        std::cout << "c " << maxsat.numVars << " variables, " << maxsat.hard.size() << " hard clauses, "
-                  << maxsat.soft.size() << " soft clauses" << (maxsat.classic ? " (classic form)" : "") << "\n";
-        if (maxsat.emptyHardLine != 0)
-          return Answer("UNSATISFIABLE", kExitUnsatisfiable,
-                        "the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty");
+        SayComment(std::to_string(maxsat.numVars) + " variables, " + std::to_string(maxsat.hard.size()) +
+                   " hard clauses, " + std::to_string(maxsat.soft.size()) + " soft clauses" +
+                   (maxsat.classic ? " (classic form)" : ""));
+        if (maxsat.emptyHardLine != 0) {
+          Verdict empty;
+          empty.word = Verdict::Word::kUnsatisfiable;
+          empty.comments = {"the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty"};
+          return SayVerdict(empty, nullptr);
+        }
         problem = MaxSatProblem(maxsat);
         conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
         kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
@@ -392,42 +455,27 @@ int Main(int argc, char** argv) {
   if (kind == ProblemKind::kOpt) common.push_back("-I");
   // No CPU limit of the solver's own unless one is asked for: --time is the limit.
   common.insert(common.end(), {"-t", "2147483647"});
-  if (jobs == 1) {
-    const Config& config = chosen != nullptr ? *chosen : DefaultConfig(kind);
-    Worker worker;
-    worker.label = config.name;
-    worker.cnfPath = cnfPath;
-    worker.errPath = dir.path() + "/solver.err";
-    worker.args = {"-f", cnfPath};
-    worker.args.insert(worker.args.end(), common.begin(), common.end());
-    worker.args.insert(worker.args.end(), config.options.begin(), config.options.end());
-    if (!o.proof.empty()) worker.args.insert(worker.args.end(), {"-P", o.proof});
-    if (!o.binaryProof.empty()) worker.args.insert(worker.args.end(), {"-Q", o.binaryProof});
-    worker.args.insert(worker.args.end(), o.solverOptions.begin(), o.solverOptions.end());
-    settings.workers.push_back(worker);
-    std::string shown;
-    for (const std::string& option : config.options) shown += " " + option;
-    shown += Joined(o.solverOptions);
-    std::cout << "c configuration " << config.name << ":" << (shown.empty() ? " (draxen's defaults)" : shown) << "\n";
-    return RunAndAnswer(*judge, settings);
-  }
-
-  if (!o.proof.empty() && !o.binaryProof.empty())
+  if (jobs > 1 && !o.proof.empty() && !o.binaryProof.empty())
     UsageError("several workers write one proof: give --proof or --binary-proof, not both");
-  // A portfolio: each worker reads its own copy of the PB file, whose goal
-  // may be moved while the others run.
-  // A seed given after FILE is the first worker's; the others count on from it.
+
+  // A portfolio of one or more workers. One runs its configuration as
+  // listed, with the options after FILE as given, and writes the proof
+  // itself. With more, a seed given after FILE is the first worker's and the
+  // others count on from it; each reads its own copy of the PB file, whose
+  // goal may be moved while the others run, and writes its own proof, the
+  // winner's being copied to the user's file at the end.
+  const bool single = jobs == 1;
   long baseSeed = 1;
   std::vector<std::string> userOptions;
   for (std::size_t j = 0; j < o.solverOptions.size(); ++j) {
     const std::string& option = o.solverOptions[j];
     const bool separate = option == "-e" && j + 1 < o.solverOptions.size();
-    if (separate || (option.size() > 2 && option.compare(0, 2, "-e") == 0)) {
+    if (!single && (separate || (option.size() > 2 && option.compare(0, 2, "-e") == 0))) {
       const std::string text = separate ? o.solverOptions[j + 1] : option.substr(2);
       char* end = nullptr;
       errno = 0;
       const long seed = std::strtol(text.c_str(), &end, 10);
-      if (end != text.c_str() && *end == '\0' && errno == 0 && seed >= 0 && seed <= INT_MAX - kMaxJobs) {
+      if (end != text.c_str() && *end == '\0' && errno == 0 && seed >= 0 && seed <= INT_MAX - kMaxWorkers) {
         baseSeed = seed;
         if (separate) ++j;
         continue;
@@ -436,37 +484,52 @@ int Main(int argc, char** argv) {
     userOptions.push_back(option);
   }
   const std::string userText = Joined(userOptions);
-  std::cout << "c portfolio of " << jobs << " workers\n";
+  if (!single) SayComment("portfolio of " + std::to_string(jobs) + " workers");
   for (Slot slot : Portfolio(kind, jobs, chosen)) {
     slot.seed += static_cast<int>(baseSeed) - 1;
     const int k = static_cast<int>(settings.workers.size()) + 1;
     Worker worker;
-    const std::string wdir = dir.path() + "/w" + std::to_string(k);
-    std::filesystem::create_directory(wdir);
-    worker.cnfPath = wdir + "/instance.cnf";
-    worker.errPath = wdir + "/solver.err";
-    std::filesystem::create_symlink(cnfPath, worker.cnfPath);
-    if (kind != ProblemKind::kCnf) std::filesystem::copy_file(cnfPath + ".pb", worker.cnfPath + ".pb");
-    std::vector<std::string> options = WithSeed(*slot.config, slot.seed);
-    options.insert(options.end(), slot.extra.begin(), slot.extra.end());
+    std::vector<std::string> options;
+    if (single) {
+      worker.cnfPath = cnfPath;
+      worker.errPath = dir.path() + "/solver.err";
+      options = slot.config->options;
+    } else {
+      const std::string wdir = dir.path() + "/w" + std::to_string(k);
+      std::filesystem::create_directory(wdir);
+      worker.cnfPath = wdir + "/instance.cnf";
+      worker.errPath = wdir + "/solver.err";
+      std::filesystem::create_symlink(cnfPath, worker.cnfPath);
+      if (kind != ProblemKind::kCnf) std::filesystem::copy_file(cnfPath + ".pb", worker.cnfPath + ".pb");
+      options = WithSeed(*slot.config, slot.seed);
+      options.insert(options.end(), slot.extra.begin(), slot.extra.end());
+    }
     worker.args = {"-f", worker.cnfPath};
     worker.args.insert(worker.args.end(), common.begin(), common.end());
     worker.args.insert(worker.args.end(), options.begin(), options.end());
-    if (!o.proof.empty() || !o.binaryProof.empty()) {
-      worker.proofPath = wdir + "/proof";
+    if (single) {
+      if (!o.proof.empty()) worker.args.insert(worker.args.end(), {"-P", o.proof});
+      if (!o.binaryProof.empty()) worker.args.insert(worker.args.end(), {"-Q", o.binaryProof});
+    } else if (!o.proof.empty() || !o.binaryProof.empty()) {
+      worker.proofPath = dir.path() + "/w" + std::to_string(k) + "/proof";
       worker.proofTarget = o.proof.empty() ? o.binaryProof : o.proof;
       worker.args.insert(worker.args.end(), {o.proof.empty() ? "-Q" : "-P", worker.proofPath});
     }
     worker.args.insert(worker.args.end(), userOptions.begin(), userOptions.end());
     const std::string shown = Joined(options) + userText;
-    worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
-                   "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
-                   std::to_string(slot.seed) + Joined(slot.extra) + userText;
-    std::cout << "c worker " << k << ": " << slot.config->name << ":" << shown << "\n";
+    if (single) {
+      worker.label = slot.config->name;
+      SayComment("configuration " + slot.config->name + ":" + (shown.empty() ? " (draxen's defaults)" : shown));
+    } else {
+      worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
+                     "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
+                     std::to_string(slot.seed) + Joined(slot.extra) + userText;
+      SayComment("worker " + std::to_string(k) + ": " + slot.config->name + ":" + shown);
+    }
     settings.workers.push_back(worker);
   }
   std::unique_ptr<GoalFile> goals;
-  if (kind == ProblemKind::kOpt) {
+  if (kind == ProblemKind::kOpt && !single) {
     goals = std::make_unique<GoalFile>(cnfPath + ".pb", judge->NumVars());
     if (goals->usable())
       settings.tightenGoal = [&goals](const Assignment& best, const std::string& path) {
@@ -481,9 +544,12 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
+  } catch (const UsageProblem& e) {
+    std::cerr << "draxen-run: " << e.what() << " (draxen-run --help shows the usage)\n";
+    return kExitError;
   } catch (const std::bad_alloc&) {
-    Fail("out of memory");
+    return SayError("out of memory");
   } catch (const std::exception& e) {
-    Fail(e.what());
+    return SayError(e.what());
   }
 }

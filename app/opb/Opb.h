@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Runner.h"
+#include "common/Conventions.h"
 
 namespace draxen_opb {
 
@@ -101,26 +101,14 @@ Conversion Convert(const Problem& problem, const ConvertOptions& options, const 
 
 // ------------------------------------------------------------ solving
 
-// Exit statuses of "draxen-opb solve" (those of the front ends' runner).
+// Exit statuses of "draxen-opb solve" (those of the front end).
 constexpr int kExitUnknown = draxen_run::kExitUnknown;
 constexpr int kExitError = draxen_run::kExitError;
 constexpr int kExitSatisfiable = draxen_run::kExitSatisfiable;
 constexpr int kExitUnsatisfiable = draxen_run::kExitUnsatisfiable;
 constexpr int kExitOptimum = draxen_run::kExitOptimum;
 
-// How the runner judges and prints an assignment of the problem: against its
-// constraints, by the objective in the OPB file's terms, as "v x1 -x2 ...".
-// Both arguments must outlive the judge.
-std::unique_ptr<draxen_run::Judge> MakeOpbJudge(const Problem& problem, const Conversion& conv);
-
 // The "v" line of an assignment: "v x1 -x2 ...".
 void PrintOpbValues(std::ostream& out, int numVars, const Assignment& values);
-
-// Runs the solver binary on the converted problem (under -I when there is an
-// objective, always with -a, then the user's options) and prints the
-// competition-style answer on standard output. Returns the exit status;
-// problems of the run are written to standard error as "Error: ..." lines.
-int SolveConverted(const Problem& problem, const Conversion& conv, const std::string& solverPath,
-                   const std::vector<std::string>& solverOptions);
 
 }  // namespace draxen_opb

@@ -299,4 +299,13 @@ long FirstViolatedLine(const Problem& problem, const Assignment& values) {
   return 0;
 }
 
+void PrintOpbValues(std::ostream& out, int numVars, const Assignment& values) {
+  std::string line = "v";
+  for (int v = 1; v <= numVars; ++v) {
+    line += values[static_cast<std::size_t>(v)] == 1 ? " x" : " -x";
+    line += std::to_string(v);
+  }
+  out << line << "\n";
+}
+
 }  // namespace draxen_opb

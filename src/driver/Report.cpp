@@ -5,6 +5,7 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "ground/Control.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "optimize/Solve.h"
@@ -106,6 +107,14 @@ void PrintAssignment() {
   }
   out += "\n\n";
   std::cout << out << std::flush;
+  if (ReportFd >= 0) {
+    std::string record = "solution";
+    for (int v = 1; v <= NumVars; ++v) {
+      record += Vars.VarValue[v] == -1 ? " -" : " ";
+      record += std::to_string(v);
+    }
+    WriteRecord(record);
+  }
 }
 
 void PrintReport(SearchResult result, const std::string& fileName, double buildTime, double searchTime) {
@@ -146,4 +155,8 @@ void PrintReport(SearchResult result, const std::string& fileName, double buildT
   }
   if (PrintAssignments && result == SearchResult::Sat) PrintAssignment();
   out.flush();
+  std::string record = "result status=";
+  record += result == SearchResult::Sat ? "SAT" : (result == SearchResult::Unsat ? "UNS" : "UNKNOWN");
+  if (IncrementalPB && BestObjective != -1) record += " best=" + std::to_string(BestObjective);
+  WriteRecord(record);
 }

@@ -5,9 +5,11 @@
 
 #include "search/Search.h"
 
-// Writes the run report for result.
+// Writes the run report for result, and its "result" record for a front end
+// (ground/Control.h).
 void PrintReport(SearchResult result, const std::string& fileName, double buildTime, double searchTime);
-// "Variable Assignments Satisfying CNF Formula: " and every variable.
+// "Variable Assignments Satisfying CNF Formula: " and every variable; the
+// same as a "solution" record for a front end.
 void PrintAssignment();
 // The statistics block of the full report: counters of the decisions, the
 // deduction, the conflict analysis, the restarts and (unless -c) the PB

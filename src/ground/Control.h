@@ -1,7 +1,17 @@
 // A run driven by a front end ("draxen --report-fd N", as draxen-run starts
 // it).  The front end reads machine-readable record lines from descriptor N
-// while the run goes on: "progress ..." about once a second of the search and
-// "stats ..." with the exact counters at the end.  A SIGTERM or SIGINT then
+// while the run goes on, "<kind> key=value ...", where a field named text
+// comes last and runs to the line end:
+//   progress ...                 the counters, about once a second of search
+//   solution 1 -2 3 ...          every solution printed, each variable signed
+//   result status=S [best=N]     the result (SAT, UNS or UNKNOWN when the
+//                                search was stopped) and, under -I, the
+//                                normalised best value; refuted=1 when the
+//                                refutation came before the report
+//   proof status=incomplete text=...  a proof write failed
+//   usage text=ARG               the argument the options could not read
+//   stats ...                    the exact counters at the end
+// The human text on standard output stays as it is; these say the same.  A SIGTERM or SIGINT then
 // ends the search the way its time limit does, so that the report, the best
 // solution so far and the counters still come out; a second one ends the
 // process at once.  Without --report-fd nothing here is in force.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "ground/Control.h"
 #include "ground/Options.h"
 #include "ground/Proof.h"
 
@@ -44,6 +45,11 @@ void UsageExit() {
   std::cerr << UsageText();
   std::cerr.flush();
   FatalExit(1);
+}
+
+void UsageExit(const std::string& argument) {
+  WriteRecord("usage text=" + argument);
+  UsageExit();
 }
 
 void OutputNameMissing(char letter, const std::string& given) {
@@ -98,6 +104,7 @@ namespace {
 // A refutation before the search: its proof is one step, the empty clause.
 [[noreturn]] void Refuted(const std::string& line) {
   if (ProofOn) ProofEmptyClause();
+  WriteRecord("result status=UNS refuted=1");
   Say(line);
 }
 
@@ -107,7 +114,10 @@ void EmptyClauseInInput() { Refuted("Empty clause in the input.. UNS instance ..
 
 void InitialUnitConflict() { Refuted("CONFLICT... by Initial Unit Lits.. UNS instance .. exit"); }
 
-void PBInfeasible() { Say("UNS Instance. PB infeasible.. exit"); }
+void PBInfeasible() {
+  WriteRecord("result status=UNS refuted=1");
+  Say("UNS Instance. PB infeasible.. exit");
+}
 
 void ConflictOnVar(int var, int node) {
   Refuted("Conflict on var.. " + std::to_string(var) + " N[" + std::to_string(node) + "].. UNS... exiting!");

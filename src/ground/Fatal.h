@@ -24,6 +24,9 @@ constexpr int kExitCannotOpen = 2;
 // ---- Usage ------------------------------------------------------------------
 // The usage text (ground/Options.h) on standard error, then status 1.
 [[noreturn]] void UsageExit();
+// The same for the argument that could not be read; a front end is told
+// which one by a "usage" record (ground/Control.h).
+[[noreturn]] void UsageExit(const std::string& argument);
 
 // ---- Proof files ------------------------------------------------------------
 // Status 1 for each, message on standard error; the search has not begun.

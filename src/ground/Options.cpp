@@ -247,17 +247,17 @@ int ParseOptions(int argc, char** argv) {
       // The one long option, for front ends: --report-fd N (ground/Control.h).
       // It is not echoed and not in the usage text; any other "--" argument
       // is a usage error as before.
-      if (std::string(arg) != "--report-fd" || i + 1 >= argc) UsageExit();
+      if (std::string(arg) != "--report-fd" || i + 1 >= argc) UsageExit(arg);
       char* end = nullptr;
       errno = 0;
       const long fd = std::strtol(argv[i + 1], &end, 10);
-      if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || fd < 0 || fd > INT_MAX) UsageExit();
+      if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || fd < 0 || fd > INT_MAX) UsageExit(arg);
       ReportFd = static_cast<int>(fd);
       ++i;
       continue;
     }
     const OptionSpec* spec = Find(arg[1]);
-    if (spec == nullptr || spec->kind == Kind::Help) UsageExit();
+    if (spec == nullptr || spec->kind == Kind::Help) UsageExit(arg);
     if (arg[2] != '\0') WarnLongOption(arg, *spec);
     const bool echo = !SummarizedOutput && spec->echo != nullptr;
     switch (spec->kind) {
@@ -266,7 +266,7 @@ int ParseOptions(int argc, char** argv) {
         // at it next like at any other argument, except a negative number:
         // "-" and a digit is the value and is consumed (no option letter is
         // a digit), so a printed seed or -G -1 can be given back.
-        if (i + 1 >= argc) UsageExit();
+        if (i + 1 >= argc) UsageExit(arg);
         const char* text = argv[i + 1];
         const bool negativeNumber = text[0] == '-' && IsDigit(text[1]);
         if (const auto* real = std::get_if<Slot<double>>(&spec->setting)) {
@@ -296,13 +296,13 @@ int ParseOptions(int argc, char** argv) {
         break;
       }
       case Kind::File:
-        if (i + 1 >= argc) UsageExit();
+        if (i + 1 >= argc) UsageExit(arg);
         fileIndex = i + 1;
         break;
       case Kind::Output: {
         // Unlike the input file's name, this one cannot begin with '-': "-P -c"
         // would otherwise write a file named "-c" and also apply -c.
-        if (i + 1 >= argc) UsageExit();
+        if (i + 1 >= argc) UsageExit(arg);
         const char* name = argv[i + 1];
         if (name[0] == '\0' || name[0] == '-') OutputNameMissing(spec->letter, name);
         *std::get<Slot<std::string>>(spec->setting).target = name;

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
+
+#include "ground/Control.h"
 
 bool ProofOn = false;
 
@@ -35,6 +38,7 @@ void ReportFailure(const char* what, int error) {
   std::cerr << "Error: " << what << " the proof file " << proof.path << ": " << std::strerror(error)
             << "; the proof is incomplete\n";
   std::cerr.flush();
+  WriteRecord(std::string("proof status=incomplete text=") + what + " " + proof.path + ": " + std::strerror(error));
 }
 
 void WriteOut() {

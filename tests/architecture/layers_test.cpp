@@ -9,6 +9,14 @@
 // into deduce, Solve into the search's restarts.  The test reads the
 // #include lines of every file under src/ and names each include that
 // reaches up, so that a loop between folders cannot creep back in.
+//
+// The front end (app/) and the checker (tools/) form floors of their own,
+// on the input library of src/ (ground/InputSource.h):
+//
+//   check -> common -> opb -> run -> the programs (app/*.cpp, tools/*.cpp)
+//
+// check is the checker's readers (tools/check), common what every part of
+// the front end shares, opb the OPB reader and converter, run the runner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +33,13 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb",    "deduce",
                                           "diagnose", "search", "optimize", "driver"};
 
-int Floor(const std::string& folder) {
-  const auto it = std::find(kFloors.begin(), kFloors.end(), folder);
-  return it == kFloors.end() ? -1 : static_cast<int>(it - kFloors.begin());
+// The front end's floors; "ground" stands for the input library, and
+// "programs" for the files directly in app/ or tools/.
+const std::vector<std::string> kFrontFloors = {"ground", "check", "common", "opb", "run", "programs"};
+
+int Floor(const std::string& folder, const std::vector<std::string>& floors = kFloors) {
+  const auto it = std::find(floors.begin(), floors.end(), folder);
+  return it == floors.end() ? -1 : static_cast<int>(it - floors.begin());
 }
 
 // The quoted target of an #include line ("" for any other line).
@@ -45,9 +57,10 @@ std::string IncludeTarget(const std::string& line) {
 
 // The layering faults of one file of folder `folder` with text `text`, one
 // message per fault: "<file>: includes <target> (<folder> is below <other>)".
-std::vector<std::string> Faults(const std::string& file, const std::string& folder, const std::string& text) {
+std::vector<std::string> Faults(const std::string& file, const std::string& folder, const std::string& text,
+                                const std::vector<std::string>& floors = kFloors, const char* where = "src/") {
   std::vector<std::string> faults;
-  const int own = Floor(folder);
+  const int own = Floor(folder, floors);
   if (own < 0) {
     faults.push_back(file + ": folder " + folder + " has no place in the order of floors");
     return faults;
@@ -59,9 +72,12 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
     const std::size_t slash = target.find('/');
     if (slash == std::string::npos) continue;  // a header beside the file
     const std::string other = target.substr(0, slash);
-    const int floor = Floor(other);
+    const int floor = Floor(other, floors);
     if (floor < 0)
-      faults.push_back(file + ": includes " + target + " (folder " + other + " is not in src/)");
+      faults.push_back(file + ": includes " + target + " (folder " + other + " is not in " + where + ")");
+    else if (&floors == &kFrontFloors && other == "ground" && target != "ground/InputSource.h" &&
+             target != "ground/InputDecoders.h")
+      faults.push_back(file + ": includes " + target + " (of src/, only the input library)");
     else if (floor > own)
       faults.push_back(file + ": includes " + target + " (" + folder + " is below " + other + ")");
   }
@@ -91,6 +107,54 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUp) {
       {"extra", "#include \"ground/Fatal.h\"\n", {"f.cpp: folder extra has no place in the order of floors"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Faults("f.cpp", c.folder, c.text), c.faults) << c.folder << ": " << c.text;
+}
+
+TEST(Layers, TheCheckerFindsIncludesThatReachUpInTheFrontEnd) {
+  struct Case {
+    const char* folder;
+    const char* text;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"run", "#include \"opb/Opb.h\"\n#include \"run/Judge.h\"\n#include \"ground/InputSource.h\"\n", {}},
+      {"programs", "#include \"run/Runner.h\"\n#include \"check/CheckReaders.h\"\n", {}},
+      // The loop run/Formats.h -> opb/Opb.h -> run/Runner.h, seen from opb.
+      {"opb", "#include \"run/Runner.h\"\n", {"f.h: includes run/Runner.h (opb is below run)"}},
+      {"check", "#include \"common/Conventions.h\"\n", {"f.h: includes common/Conventions.h (check is below common)"}},
+      {"run", "#include \"ground/Fatal.h\"\n", {"f.h: includes ground/Fatal.h (of src/, only the input library)"}},
+      {"common",
+       "#include \"search/Search.h\"\n",
+       {"f.h: includes search/Search.h (folder search is not in app/ or tools/)"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Faults("f.h", c.folder, c.text, kFrontFloors, "app/ or tools/"), c.faults) << c.folder << ": " << c.text;
+}
+
+// Every C++ file of app/ and tools/ against the front end's floors.
+TEST(Layers, NoFolderOfTheFrontEndIncludesOneAboveIt) {
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const char* top : {"app", "tools"}) {
+    const fs::path root = fs::path(DRAXEN_SOURCE_DIR) / top;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const fs::path rel = entry.path().lexically_relative(root);
+      const bool direct = std::next(rel.begin()) == rel.end();
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::vector<std::string> found =
+          Faults(std::string(top) + "/" + rel.string(), direct ? "programs" : rel.begin()->string(), text.str(),
+                 kFrontFloors, "app/ or tools/");
+      faults.insert(faults.end(), found.begin(), found.end());
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 20);  // the walk did see the sources
+  std::string report;
+  for (const std::string& f : faults) report += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << "includes against the order of floors:\n" << report;
 }
 
 TEST(Layers, NoFolderOfSrcIncludesOneAboveIt) {

@@ -131,8 +131,10 @@ TEST(OpbSolve, AgreesWithBruteForceAndWithTheConvertedPair) {
   for (int count : outcomes) EXPECT_GE(count, 5);
 }
 
-// The solver's output, read in every ending: a stand-in "draxen" script
-// beside a copy of draxen-opb prints canned output and records its arguments.
+// The solver's records, read in every ending: a stand-in "draxen" script
+// beside a copy of draxen-opb writes canned records on the descriptor named
+// by --report-fd (it comes first), canned text on standard output, and keeps
+// its arguments.
 class FakeSolver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,8 +145,11 @@ class FakeSolver : public ::testing::Test {
     draxen_test::WriteFile(script,
                            "#!/bin/sh\n"
                            "d=$(dirname \"$0\")\n"
+                           "[ \"$1\" = --report-fd ] && [ \"$2\" = 3 ] || exit 99\n"
+                           "shift 2\n"
                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/args\"\n"
-                           "sed \"s|@CNF@|$2|g\" \"$d/canned\"\n"
+                           "if [ -f \"$d/stdout\" ]; then sed \"s|@CNF@|$2|g\" \"$d/stdout\"; fi\n"
+                           "sed \"s|@CNF@|$2|g\" \"$d/canned\" >&3\n"
                            "if [ -f \"$d/stderr\" ]; then cat \"$d/stderr\" >&2; fi\n"
                            "if [ -f \"$d/after\" ]; then . \"$d/after\"; fi\n"
                            "exit 1\n");
@@ -159,8 +164,10 @@ class FakeSolver : public ::testing::Test {
   }
 
   RunResult Run(const std::string& opb, const std::string& canned, const std::string& err = "",
-                const std::vector<std::string>& options = {}) {
+                const std::vector<std::string>& options = {}, const std::string& out = "") {
     draxen_test::WriteFile(dir_.Path("canned"), canned);
+    std::filesystem::remove(dir_.Path("stdout"));
+    if (!out.empty()) draxen_test::WriteFile(dir_.Path("stdout"), out);
     if (!err.empty()) draxen_test::WriteFile(dir_.Path("stderr"), err);
     std::vector<std::string> args = {"solve", opb};
     args.insert(args.end(), options.begin(), options.end());
@@ -181,13 +188,12 @@ class FakeSolver : public ::testing::Test {
 
 namespace {
 
-// Assignments of the stand-in's problem; the value in OPB terms after "=".
-const std::string kHeader = "Variable Assignments Satisfying CNF Formula: \n";
-const std::string kA1 = kHeader + "1 2 3 \n\n";     // = -1 (normalised 2)
-const std::string kA2 = kHeader + "-1 2 3 \n\n";    // = -3 (normalised 0), the optimum
-const std::string kA3 = kHeader + "1 -2 -3 \n\n";   // = 3 (normalised 6)
-const std::string kBad = kHeader + "-1 -2 3 \n\n";  // violates line 3
-const std::string kReport = "\nFile Name     : @CNF@\n";
+// Solutions of the stand-in's problem; the value in OPB terms after "=".
+const std::string kA1 = "solution 1 2 3\n";     // = -1 (normalised 2)
+const std::string kA2 = "solution -1 2 3\n";    // = -3 (normalised 0), the optimum
+const std::string kA3 = "solution 1 -2 -3\n";   // = 3 (normalised 6)
+const std::string kBad = "solution -1 -2 3\n";  // violates line 3
+const std::string kRefuted = "result status=UNS refuted=1\n";
 
 }  // namespace
 
@@ -202,12 +208,12 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
     std::vector<std::int64_t> o;
     const char* v;  // expected "v" line, or nullptr
     const char* errText;
+    std::string stdoutText = "";  // the stand-in's standard output
   };
   const std::vector<Case> cases = {
       {"optimum, goal cannot move",
        true,
-       kA3 + "SAT... Solution[0] = 6 ... New Goal[0] = 5\n" + kA1 + "SAT... Solution[0] = 2 ... New Goal[0] = 1\n" +
-           kA2 + "SAT... Best Solution[0] = 0\n\nOptimal Soln  : 0\n" + kReport + "Result is     : SAT\n" + kA2,
+       kA3 + kA1 + kA2 + "result status=SAT best=0\n" + kA2,
        "",
        30,
        "OPTIMUM FOUND",
@@ -216,7 +222,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"optimum, tighter goal unsatisfiable",
        true,
-       kA3 + kA1 + "\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       kA3 + kA1 + "result status=UNS best=2\n",
        "",
        30,
        "OPTIMUM FOUND",
@@ -225,7 +231,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"optimum, tighter goal impossible at level 0",
        true,
-       kA1 + "UNS... Goal Impossible    ... return\n\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       kA1 + "result status=UNS best=2\n",
        "",
        30,
        "OPTIMUM FOUND",
@@ -234,7 +240,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"a worse solution later is no improvement",
        true,
-       kA1 + kA3 + "\nOptimal Soln  : 2\n" + kReport + "Result is     : UNS\n",
+       kA1 + kA3 + "result status=UNS best=2\n",
        "",
        30,
        "OPTIMUM FOUND",
@@ -243,89 +249,24 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"time-out after a solution",
        true,
-       kA3 + kA1 + "\nOptimal Soln  : 2  *Search Not Complete - time out*\n" + kReport +
-           "Result is     : RES - Time out\n",
+       kA3 + kA1 + "result status=UNKNOWN best=2\n",
        "",
        10,
        "SATISFIABLE",
        {3, -1},
        "v x1 x2 x3",
        nullptr},
-      {"time-out without a solution",
-       true,
-       "\nNo optimal solution  *Search Not Complete - time out*\n" + kReport + "Result is     : RES - Time out\n",
-       "",
-       0,
-       "UNKNOWN",
-       {},
-       nullptr,
-       nullptr},
-      {"no solution",
-       true,
-       "\nNo optimal solution\n" + kReport + "Result is     : UNS\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"clash of unit clauses",
-       true,
-       "Conflict on var.. 2 N[0].. UNS... exiting!\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"conflict at level 0",
-       true,
-       "CONFLICT... by Initial Unit Lits.. UNS instance .. exit\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"infeasible PB constraint",
-       false,
-       "UNS Instance. PB infeasible.. exit\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"empty clause in the input",
-       true,
-       "Empty clause in the input.. UNS instance .. exit\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"decision: empty clause in the input",
-       false,
-       "Empty clause in the input.. UNS instance .. exit\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"level-0 end after a solution",
-       true,
-       kA1 + "Conflict on var.. 2 N[0].. UNS... exiting!\n",
-       "",
-       10,
-       "SATISFIABLE",
-       {-1},
-       "v x1 x2 x3",
-       nullptr},
+      {"time-out without a solution", true, "result status=UNKNOWN\n", "", 0, "UNKNOWN", {}, nullptr, nullptr},
+      {"no solution", true, "result status=UNS\n", "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"clash of unit clauses", true, kRefuted, "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"conflict at level 0", true, kRefuted, "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"infeasible PB constraint", false, kRefuted, "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"empty clause in the input", true, kRefuted, "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"decision: empty clause in the input", false, kRefuted, "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"level-0 end after a solution", true, kA1 + kRefuted, "", 10, "SATISFIABLE", {-1}, "v x1 x2 x3", nullptr},
       {"summary line (-E)",
        true,
-       kA1 + kA2 + "\nOptimal Soln  : 0\nE @CNF@ UNS 0.01 0 3 4 1 0 2 5 9\n",
+       kA1 + kA2 + "result status=UNS best=0\n",
        "",
        30,
        "OPTIMUM FOUND",
@@ -334,8 +275,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"progress marks before the lines",
        true,
-       "**!" + kA1 + "!|B" + kA2 + "|SAT... Best Solution[0] = 0\n\nOptimal Soln  : 0\n" + kReport +
-           "Result is     : SAT\n",
+       kA1 + "progress decisions=3 conflicts=1\n" + kA2 + "result status=SAT best=0\nstats decisions=4\n",
        "",
        30,
        "OPTIMUM FOUND",
@@ -344,34 +284,18 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        nullptr},
       {"decision: satisfiable",
        false,
-       kReport + "Result is     : SAT\n" + kHeader + "1 -2 3 \n\n",
+       "result status=SAT\nsolution 1 -2 3\n",
        "",
        10,
        "SATISFIABLE",
        {},
        "v x1 -x2 x3",
        nullptr},
-      {"decision: unsatisfiable",
-       false,
-       kReport + "Result is     : UNS\n",
-       "",
-       20,
-       "UNSATISFIABLE",
-       {},
-       nullptr,
-       nullptr},
-      {"decision: time-out",
-       false,
-       kReport + "Result is     : RES - Time out\n",
-       "",
-       0,
-       "UNKNOWN",
-       {},
-       nullptr,
-       nullptr},
+      {"decision: unsatisfiable", false, "result status=UNS\n", "", 20, "UNSATISFIABLE", {}, nullptr, nullptr},
+      {"decision: time-out", false, "result status=UNKNOWN\n", "", 0, "UNKNOWN", {}, nullptr, nullptr},
       {"assignment violating a constraint",
        true,
-       kBad + "\nOptimal Soln  : 1\n" + kReport + "Result is     : SAT\n",
+       kBad + "result status=SAT best=1\n",
        "",
        1,
        nullptr,
@@ -380,7 +304,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "violates the constraint of line 3"},
       {"assignment out of order",
        true,
-       kHeader + "1 3 2 \n\n" + kReport + "Result is     : SAT\n",
+       "solution 1 3 2\nresult status=SAT\n",
        "",
        1,
        nullptr,
@@ -389,7 +313,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "does not list the variables"},
       {"short assignment",
        true,
-       kHeader + "1 2 \n\n" + kReport + "Result is     : SAT\n",
+       "solution 1 2\nresult status=SAT\n",
        "",
        1,
        nullptr,
@@ -398,7 +322,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "does not list the variables"},
       {"optimum that does not map to the best solution",
        true,
-       kA2 + "\nOptimal Soln  : 5\n" + kReport + "Result is     : SAT\n",
+       kA2 + "result status=SAT best=5\n",
        "",
        1,
        nullptr,
@@ -407,7 +331,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "normalised optimum 5"},
       {"SAT without an assignment",
        false,
-       kReport + "Result is     : SAT\n",
+       "result status=SAT\n",
        "",
        1,
        nullptr,
@@ -416,27 +340,29 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
        "without printing an assignment"},
       {"solver error",
        true,
-       "Draxen\n",
+       "",
        "Error: instance.cnf.pb:4: something odd\n",
        1,
        nullptr,
        {},
        nullptr,
-       "something odd"},
+       "something odd",
+       "Draxen\n"},
       {"no answer at all",
        true,
-       "Error opening file @CNF@\n",
+       "",
        "",
        1,
        nullptr,
        {},
        nullptr,
-       "ended without an answer (exit status 1); its last line: Error opening file"},
+       "ended without an answer (exit status 1); its last line: Error opening file",
+       "Error opening file @CNF@\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("stderr"));
-    const RunResult r = Run(c.objective ? withObjective_ : decision_, c.out, c.err);
+    const RunResult r = Run(c.objective ? withObjective_ : decision_, c.out, c.err, {}, c.stdoutText);
     const OpbAnswer a = ParseOpbAnswer(r.out);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_EQ(a.objectives, c.o) << r.out;
@@ -459,7 +385,7 @@ TEST_F(FakeSolver, EveryEndingOfTheRun) {
 // -f, -a, -I come first; the user's options follow unchanged, except -I and
 // -a (given already) ; -f, -c and -v are refused.
 TEST_F(FakeSolver, SolverArguments) {
-  const std::string canned = kA2 + "\nOptimal Soln  : 0\n" + kReport + "Result is     : SAT\n";
+  const std::string canned = kA2 + "result status=SAT best=0\n";
   const std::string tmp = dir_.Path("tmp");
   std::filesystem::create_directory(tmp);
   TmpDirSetting setting(tmp);
@@ -475,7 +401,7 @@ TEST_F(FakeSolver, SolverArguments) {
   EXPECT_EQ(rest, (std::vector<std::string>{"-a", "-I", "-t", "20", "-e", "7", "-E", "-Hx"}));
   EXPECT_TRUE(IsEmptyDir(tmp));  // the private directory is gone
 
-  r = Run(decision_, kReport + "Result is     : UNS\n", "", {"-I"});
+  r = Run(decision_, "result status=UNS\n", "", {"-I"});
   EXPECT_EQ(r.status, 20) << r.err;
   EXPECT_EQ(RecordedArgs().size(), 3u);  // no -I without an objective
   EXPECT_TRUE(IsEmptyDir(tmp));
@@ -501,7 +427,7 @@ TEST_F(FakeSolver, SolverArguments) {
 // The solver's own status for a file it cannot open (2) is no answer either.
 TEST_F(FakeSolver, SolverThatCannotOpenItsInputIsAnError) {
   draxen_test::WriteFile(dir_.Path("after"), "exit 2\n");
-  const RunResult r = Run(decision_, "Error opening file @CNF@\n");
+  const RunResult r = Run(decision_, "", "", {}, "Error opening file @CNF@\n");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_TRUE(ParseOpbAnswer(r.out).status.empty()) << r.out;
   EXPECT_NE(r.err.find("Error: the solver ended without an answer (exit status 2); its last line: Error opening file "),

@@ -1,7 +1,9 @@
 // "draxen-opb solve": the OPB problem judged and printed in the PB
 // competition's terms, run by the front ends' runner (run/Runner.h) on the
 // converted pair, written to a private directory.
-#include "opb/Opb.h"
+#include "run/OpbSolve.h"
+
+#include "run/Process.h"
 #include "run/Runner.h"
 
 namespace draxen_opb {
@@ -34,15 +36,6 @@ class OpbJudge final : public draxen_run::Judge {
 
 std::unique_ptr<draxen_run::Judge> MakeOpbJudge(const Problem& problem, const Conversion& conv) {
   return std::make_unique<OpbJudge>(problem, conv);
-}
-
-void PrintOpbValues(std::ostream& out, int numVars, const Assignment& values) {
-  std::string line = "v";
-  for (int v = 1; v <= numVars; ++v) {
-    line += values[static_cast<std::size_t>(v)] == 1 ? " x" : " -x";
-    line += std::to_string(v);
-  }
-  out << line << "\n";
 }
 
 int SolveConverted(const Problem& problem, const Conversion& conv, const std::string& solverPath,
