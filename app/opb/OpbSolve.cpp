@@ -1,6 +1,8 @@
 // "draxen-opb solve": the OPB problem judged and printed in the PB
 // competition's terms, run by the front ends' runner (run/Runner.h) on the
 // converted pair, written to a private directory.
+#include <cstdint>
+
 #include "opb/Opb.h"
 #include "run/Runner.h"
 
@@ -19,7 +21,11 @@ class OpbJudge final : public draxen_run::Judge {
     return line == 0 ? "" : "the constraint of line " + std::to_string(line);
   }
   std::int64_t Value(const Assignment& values) const override { return ObjectiveValue(problem_, values); }
-  std::int64_t FromNormalised(std::int64_t trueSum) const override { return conv_.valueMap.ToOpb(trueSum); }
+  // A value past 64 bits is one that no solution has: the runner's
+  // comparison with the best solution's value then fails, as it must.
+  std::int64_t FromNormalised(std::int64_t trueSum) const override {
+    return conv_.valueMap.ToOpb(trueSum).value_or(INT64_MIN);
+  }
   std::string ValueName() const override { return "the OPB objective"; }
   void PrintValues(std::ostream& out, const Assignment& values) const override {
     PrintOpbValues(out, problem_.numVars, values);

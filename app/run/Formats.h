@@ -1,82 +1,95 @@
-// The input formats of draxen-run: telling them apart by content, and the
-// weighted partial MaxSAT format (WCNF) with its conversion into a PB
-// problem with a minimised objective.
+// The input formats of draxen-run, in one table.  Each format has one place,
+// its own file, with its loading and the printing of its values:
 //
-// WCNF comes in two forms:
-//   classic   "p wcnf N M [TOP]", then "w l1 l2 ... 0" per clause; a weight
-//             at or above TOP marks a hard clause (without TOP every clause
-//             is soft);
-//   current   (MaxSAT Evaluations) no "p" line; "h l1 ... 0" is a hard
-//             clause, "w l1 ... 0" a soft one.
-// "c" lines are comments in both. Weights are positive integers.
+//   cnf   DIMACS CNF                       FormatCnf.cpp   "v 1 -2 ... 0"
+//   pair  DIMACS CNF + its ".pb" file      FormatCnf.cpp   "v 1 -2 ... 0"
+//   opb   linear OPB (opb/Opb.h)           FormatOpb.cpp   "v x1 -x2 ..."
+//   wcnf  weighted MaxSAT, both forms      FormatWcnf.cpp  "v 0110..."
+//         (run/Wcnf.h)
+//
+// The detection is the one draxen-check shares (run/Checker.h); the table
+// says which lines of each format are comments.  Loading parses the input
+// once and keeps it in memory: the judge of the engine's answers and the
+// goal writer of a portfolio use that, and the files the engine reads are
+// written once from it.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "opb/Opb.h"
+#include "run/Checker.h"
+#include "run/Configs.h"
+#include "run/Input.h"
 #include "run/Runner.h"
 
 namespace draxen_run {
 
 enum class Format { kCnf, kOpb, kWcnf, kPair };
 
+// What a run needs of its input, loaded once.
+struct LoadedInput {
+  ProblemKind kind = ProblemKind::kCnf;
+  std::unique_ptr<Judge> judge;
+  std::string pbText;  // the PB file the engine reads (kept for an objective); empty: none
+  // The PB file as the checker's reader parses it, for the goal writer of a
+  // portfolio: the pair's own (shared with its judge), else parsed from
+  // pbText when wanted (PbFile()).
+  std::shared_ptr<const draxen_check::PBFile> pb;
+  std::vector<std::string> notes;  // what was read, one "c" line each (without "c ")
+  // An answer known without running the engine (a WCNF file with an empty
+  // hard clause): its word, status and reason; word empty when none.
+  std::string word;
+  int status = 0;
+  std::string why;
+
+  // The PB file parsed (pb, parsed from pbText the first time).
+  const draxen_check::PBFile& PbFile();
+};
+
+// Where the input comes from: its name as given, its text as read, and, for
+// the pair, the path of its PB file.
+struct InputFiles {
+  std::string file;
+  InputText input;
+  std::string pbPath;
+};
+
+struct FormatEntry {
+  Format format;
+  const char* name;
+  Comments comments;  // its comment lines, cut as the input is read
+  // Loads the input and writes the files the engine reads: cnfPath and, but
+  // for a CNF-only run, cnfPath + ".pb".  Throws draxen_opb::InputError (a
+  // line of the input) or draxen_check::InputError (a line of the file it
+  // names) on a malformed input.
+  LoadedInput (*load)(InputFiles& files, const std::string& cnfPath);
+};
+
+// The table: one row per format.
+const std::vector<FormatEntry>& FormatTable();
+const FormatEntry& EntryOf(Format format);
+
+// The format of the input: the one given (forced), else the one its lines
+// name by the detector, a CNF file with a PB file beside it being the pair
+// (files.pbPath is set for the pair).  Throws draxen_check::InputError for
+// an input whose format cannot be told.
+Format ResolveFormat(InputFiles& files, const Format* forced);
+
 const char* FormatName(Format format);
 // "cnf", "opb", "wcnf" or "pair"; false for any other name.
 bool ParseFormatName(const std::string& name, Format& format);
 
-// The format of an input text by its first lines that are not comments:
-// "p cnf" is CNF, "p wcnf", an "h" line or a line of numbers before any
-// "p" line is WCNF, a "*" line, "min:"/"max:" or a term "x<i>" is OPB.
-// Empty when none of these is seen. (The pair is a CNF text with a ".pb"
-// file beside it, which the caller looks for.)
-std::optional<Format> DetectFormat(const std::string& text);
+// The loaders of the table's rows.
+LoadedInput LoadCnf(InputFiles& files, const std::string& cnfPath);
+LoadedInput LoadPair(InputFiles& files, const std::string& cnfPath);
+LoadedInput LoadOpb(InputFiles& files, const std::string& cnfPath);
+LoadedInput LoadWcnf(InputFiles& files, const std::string& cnfPath);
 
-// ------------------------------------------------------------ WCNF
-
-struct WeightedClause {
-  std::vector<int> lits;
-  std::uint64_t weight = 0;  // 0 for a hard clause
-  long line = 0;
-};
-
-struct MaxSat {
-  int numVars = 0;  // "p wcnf" N, else the largest variable used
-  bool classic = false;
-  std::vector<WeightedClause> hard;
-  std::vector<WeightedClause> soft;  // non-empty soft clauses
-  std::uint64_t constantCost = 0;    // weights of the empty soft clauses
-  long emptyHardLine = 0;            // line of the first empty hard clause, 0 = none
-};
-
-// The draxen solver's objective is a 32-bit sum: the soft weights (empty
-// soft clauses aside) must add up to at most this.
-constexpr std::uint64_t kMaxTotalWeight = 2147483647;
-
-// Parses WCNF text. Throws draxen_opb::InputError (line, problem) for a
-// malformed line, a weight of 0, a negative weight, a literal beyond the
-// declared variables, or soft weights adding up past kMaxTotalWeight.
-MaxSat ParseWcnf(const std::string& text);
-
-// The PB problem the solver runs: every hard clause as a constraint "sum of
-// its literals >= 1"; a soft clause C of weight w as the hard clause C or r,
-// r a fresh relaxation variable after the input's ones, with w·r in a
-// minimised objective; a unit soft clause (l) of weight w needs no fresh
-// variable: w·(not l) goes into the objective.
-draxen_opb::Problem MaxSatProblem(const MaxSat& maxsat);
-
-// The cost of an assignment: the weights of its falsified soft clauses, the
-// empty ones included.
-std::uint64_t Cost(const MaxSat& maxsat, const Assignment& values);
-
-// Line of the first hard clause the assignment falsifies, 0 when none.
-long FirstFalsifiedHard(const MaxSat& maxsat, const Assignment& values);
-
-// The "v" line of the MaxSAT Evaluations: "v " and one '0' or '1' per input
-// variable.
-void PrintMaxSatValues(std::ostream& out, int numVars, const Assignment& values);
+// The name of the input as messages show it ("(standard input)" for "-"),
+// and the last part of its path.
+std::string Display(const std::string& file);
+std::string BaseName(const std::string& path);
 
 // The "v" lines of a CNF model: "v 1 -2 3 ... 0", wrapped into lines of
 // about 80 characters.

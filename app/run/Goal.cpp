@@ -1,13 +1,13 @@
 #include "run/Goal.h"
 
 #include <algorithm>
-#include <climits>
 #include <fstream>
+
+#include "run/Limits.h"
 
 namespace draxen_run {
 
-GoalFile::GoalFile(const std::string& pbPath, int numVars) {
-  const draxen_check::PBFile pb = draxen_check::ReadPB(pbPath, numVars);
+GoalFile::GoalFile(const draxen_check::PBFile& pb, std::string text) : text_(std::move(text)) {
   if (pb.objective < 0) return;
   objective_ = pb.blocks[static_cast<std::size_t>(pb.objective)];
   if (pb.objectiveKind == "MIN" && objective_.type == "SE")
@@ -16,15 +16,11 @@ GoalFile::GoalFile(const std::string& pbPath, int numVars) {
     lower_ = false;
   else
     return;
-  const std::string text = draxen_check::ReadFileText(pbPath);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t nl = text.find('\n', at);
-    const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    lines_.push_back(text.substr(at, end - at));
-    at = end;
-  }
   usable_ = true;
 }
+
+GoalFile::GoalFile(const std::string& pbPath, int numVars)
+    : GoalFile(draxen_check::ReadPB(pbPath, numVars), draxen_check::ReadFileText(pbPath)) {}
 
 bool GoalFile::Write(const Assignment& best, const std::string& path) const {
   if (!usable_) return false;
@@ -32,17 +28,22 @@ bool GoalFile::Write(const Assignment& best, const std::string& path) const {
   // included: the goal line is read before the terms, in the same terms.
   const long long value = draxen_check::TrueSum(objective_.terms, best);
   const long long goal = lower_ ? value - 1 : value + 1;
-  if (goal < INT_MIN || goal > INT_MAX) return false;
+  if (goal < -kEngineLimits.maxValue - 1 || goal > kEngineLimits.maxValue) return false;
   std::ofstream out(path, std::ios::binary);
-  for (std::size_t k = 0; k < lines_.size(); ++k) {
-    const long number = static_cast<long>(k) + 1;
-    const std::vector<long>& goals = objective_.goalLines;
-    if (std::find(goals.begin(), goals.end(), number) != goals.end()) continue;
-    out << lines_[k];
-    if (number == objective_.typeLine) {
-      if (lines_[k].empty() || lines_[k].back() != '\n') out << "\n";
-      out << "# PBGoal : " << goal << "\n";
+  const std::vector<long>& goals = objective_.goalLines;
+  long number = 0;
+  for (std::size_t at = 0; at < text_.size();) {
+    const std::size_t nl = text_.find('\n', at);
+    const std::size_t end = nl == std::string::npos ? text_.size() : nl + 1;
+    ++number;
+    if (std::find(goals.begin(), goals.end(), number) == goals.end()) {
+      out.write(text_.data() + at, static_cast<std::streamsize>(end - at));
+      if (number == objective_.typeLine) {
+        if (nl == std::string::npos) out << "\n";
+        out << "# PBGoal : " << goal << "\n";
+      }
     }
+    at = end;
   }
   out.close();
   return static_cast<bool>(out);
