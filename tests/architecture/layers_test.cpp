@@ -133,4 +133,48 @@ TEST(Layers, TheInputLibraryIncludesNothingOfTheSolver) {
   }
 }
 
+// The front end (app/) stands on floors too, bottom up: run (the workers and
+// the race), opb (the OPB reader and converter), formats (the input, its
+// formats and their judges); the programs' own files, directly in app/, are
+// the top.  It reaches draxen-check's readers through one door,
+// formats/Checker.h, and of the engine's sources it takes the input library
+// only.
+TEST(Layers, TheFrontEndsFloorsAndItsOneDoorToTheChecker) {
+  const std::vector<std::string> floors = {"run", "opb", "formats"};
+  auto floorOf = [&floors](const std::string& folder) {
+    const auto it = std::find(floors.begin(), floors.end(), folder);
+    return it == floors.end() ? -1 : static_cast<int>(it - floors.begin());
+  };
+  const fs::path app = fs::path(DRAXEN_SOURCE_DIR) / "app";
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(app)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path rel = entry.path().lexically_relative(app);
+    const bool top = std::next(rel.begin()) == rel.end();
+    const int own = top ? static_cast<int>(floors.size()) : floorOf(rel.begin()->string());
+    if (own < 0) faults.push_back(rel.string() + ": folder " + rel.begin()->string() + " has no floor");
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string target = IncludeTarget(line);
+      const std::size_t slash = target.find('/');
+      if (slash == std::string::npos) continue;
+      const std::string folder = target.substr(0, slash);
+      if (folder == "check") {
+        if (rel != fs::path("formats/Checker.h")) faults.push_back(rel.string() + ": includes " + target);
+      } else if (target == "ground/InputSource.h") {
+        continue;
+      } else if (floorOf(folder) < 0 || floorOf(folder) > own) {
+        faults.push_back(rel.string() + ": includes " + target);
+      }
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 15);  // the walk did see the sources
+  std::string report;
+  for (const std::string& f : faults) report += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << "includes against the front end's floors or past its door:\n" << report;
+}
+
 }  // namespace

@@ -5,9 +5,9 @@
 //   pair  DIMACS CNF + its ".pb" file      FormatCnf.cpp   "v 1 -2 ... 0"
 //   opb   linear OPB (opb/Opb.h)           FormatOpb.cpp   "v x1 -x2 ..."
 //   wcnf  weighted MaxSAT, both forms      FormatWcnf.cpp  "v 0110..."
-//         (run/Wcnf.h)
+//         (formats/Wcnf.h)
 //
-// The detection is the one draxen-check shares (run/Checker.h); the table
+// The detection is the one draxen-check shares (formats/Checker.h); the table
 // says which lines of each format are comments.  Loading parses the input
 // once and keeps it in memory: the judge of the engine's answers and the
 // goal writer of a portfolio use that, and the files the engine reads are
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "run/Checker.h"
+#include "formats/Checker.h"
 #include "run/Configs.h"
-#include "run/Input.h"
+#include "formats/Input.h"
 #include "run/Runner.h"
 
 namespace draxen_run {

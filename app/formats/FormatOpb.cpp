@@ -2,7 +2,7 @@
 // judged in the OPB file's own terms and printed as "v x1 -x2 ..."
 // (opb/Opb.h).
 #include "opb/Opb.h"
-#include "run/Formats.h"
+#include "formats/Formats.h"
 
 namespace draxen_run {
 

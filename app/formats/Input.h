@@ -1,6 +1,6 @@
 // The input of a run, read once and streamed: decoded as it comes in (plain,
 // gzip, bzip2, xz or zstd, told by its first bytes), its format told on the
-// way by the detector that draxen-check shares (run/Checker.h), and each of
+// way by the detector that draxen-check shares (formats/Checker.h), and each of
 // its comment lines cut to its first character as it passes, so that a file
 // of comments costs nothing however long they are.  What is kept is what the
 // readers and the engine need: every other line as it is and every line end,
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "run/Checker.h"
+#include "formats/Checker.h"
 
 namespace draxen_run {
 

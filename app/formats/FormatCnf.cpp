@@ -1,11 +1,11 @@
 // DIMACS CNF and draxen's own pair, a CNF file and its ".pb" file: both read
-// and judged by draxen-check's readers (run/Checker.h), printed as
+// and judged by draxen-check's readers (formats/Checker.h), printed as
 // "v 1 -2 ... 0".  Their text goes to the engine as it was read, comments
 // cut.
 #include <ostream>
 #include <stdexcept>
 
-#include "run/Formats.h"
+#include "formats/Formats.h"
 
 namespace draxen_run {
 
