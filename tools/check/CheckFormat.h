@@ -124,8 +124,8 @@ inline FormatDetector DetectText(std::string_view text) {
 
 // The refusal of a headerless input, after "<file>:<line>: ".
 inline std::string HeaderlessProblem() {
-  return "clauses without a \"p\" line and no \"h\" hard clause: a CNF file needs its \"p cnf\" line, a WCNF file of "
-         "soft clauses only is not told apart from it; give the format with --format";
+  return "clauses without a \"p\" line and no \"h\" hard clause: a CNF file without its \"p cnf\" line or WCNF "
+         "with soft clauses only? Give the format with --format";
 }
 
 // A file that can be read as one (not a directory).
