@@ -1,8 +1,8 @@
 // OPB: read by draxen-opb's reader, converted into the pair the engine reads,
 // judged in the OPB file's own terms and printed as "v x1 -x2 ..."
 // (opb/Opb.h).
-#include "opb/Opb.h"
 #include "formats/Formats.h"
+#include "opb/Opb.h"
 
 namespace draxen_run {
 

@@ -11,7 +11,8 @@
 //                                     OPB
 //   a line of numbers                 no header: WCNF of the MaxSAT
 //                                     Evaluations' form when an "h" line
-//                                     follows, else refused (a CNF file
+//                                     follows (the format of a "p" line when
+//                                     one follows), else refused (a CNF file
 //                                     that lost its "p" line looks the same
 //                                     as a WCNF file with soft clauses only)
 //
@@ -45,10 +46,9 @@ class FormatDetector {
     if (i == line.size()) return;
     const std::string_view rest = line.substr(i);
     const std::string_view first = rest.substr(0, FirstTokenEnd(rest));
-    if (clauses_) {  // a headerless file: only an "h" line still tells
-      if (first == "h") Decide(InputFormat::kWcnf);
-      return;
-    }
+    // After a line of numbers only an "h" line or a "p" line (misplaced: its
+    // reader says so) still tells.
+    if (clauses_ && first != "h" && first != "p") return;
     if (first[0] == '*') return Decide(InputFormat::kOpb);
     if (first[0] == 'c') return;
     if (first == "p") {
