@@ -20,14 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "check/CheckReaders.h"
+#include "formats/Formats.h"
+#include "formats/Goal.h"
 #include "opb/Opb.h"
 #include "run/Answer.h"
 #include "run/Configs.h"
-#include "run/Formats.h"
-#include "run/Goal.h"
-#include "run/Input.h"
-#include "run/OpbSolve.h"
 #include "run/Runner.h"
 
 namespace {
@@ -244,107 +241,7 @@ void RefuseProofOverInput(const FrontOptions& o) {
   }
 }
 
-// ------------------------------------------------------------ judges
-
-// DIMACS CNF, judged by draxen-check's own reader.
-class CnfJudge : public Judge {
- public:
-  explicit CnfJudge(draxen_check::Cnf cnf) : cnf_(std::move(cnf)) {}
-  int NumVars() const override { return cnf_.numVars; }
-  bool Optimising() const override { return false; }
-  std::string Violation(const Assignment& values) const override {
-    for (const draxen_check::Clause& c : cnf_.clauses)
-      if (!draxen_check::ClauseSatisfied(c, values)) return "the clause of line " + std::to_string(c.line);
-    return "";
-  }
-  std::int64_t Value(const Assignment&) const override { return 0; }
-  std::int64_t FromNormalised(std::int64_t trueSum) const override { return trueSum; }
-  std::string ValueName() const override { return "the objective"; }
-  void PrintValues(std::ostream& out, const Assignment& values) const override {
-    PrintCnfValues(out, cnf_.numVars, values);
-  }
-
- protected:
-  draxen_check::Cnf cnf_;
-};
-
-// The pair: the clauses, then every PB block as written; the objective in
-// draxen's normalised terms.
-class PairJudge final : public CnfJudge {
- public:
-  PairJudge(draxen_check::Cnf cnf, draxen_check::PBFile pb) : CnfJudge(std::move(cnf)), pb_(std::move(pb)) {}
-  bool Optimising() const override { return pb_.objective >= 0; }
-  bool Maximising() const override { return pb_.objectiveKind == "MAX"; }
-  std::string Violation(const Assignment& values) const override {
-    std::string clause = CnfJudge::Violation(values);
-    if (!clause.empty()) return clause;
-    for (const draxen_check::PBBlock& b : pb_.blocks)
-      if (!draxen_check::BlockHolds(b, draxen_check::TrueSum(b.terms, values)))
-        return "the PB constraint of line " + std::to_string(b.typeLine) + " of the .pb file";
-    return "";
-  }
-  std::int64_t Value(const Assignment& values) const override {
-    return draxen_check::NormalisedValue(pb_.blocks[static_cast<std::size_t>(pb_.objective)], values);
-  }
-  std::string ValueName() const override { return "the objective"; }
-
- private:
-  draxen_check::PBFile pb_;
-};
-
-class MaxSatJudge final : public Judge {
- public:
-  MaxSatJudge(const MaxSat& maxsat, const draxen_opb::Problem& problem, const draxen_opb::Conversion& conv)
-      : maxsat_(maxsat), problem_(problem), conv_(conv) {}
-  int NumVars() const override { return problem_.numVars; }
-  bool Optimising() const override { return problem_.objective.present; }
-  bool SolutionIsOptimum() const override { return !problem_.objective.present; }
-  std::string Violation(const Assignment& values) const override {
-    const long line = FirstFalsifiedHard(maxsat_, values);
-    return line == 0 ? "" : "the hard clause of line " + std::to_string(line);
-  }
-  std::int64_t Value(const Assignment& values) const override {
-    return static_cast<std::int64_t>(Cost(maxsat_, values));
-  }
-  std::int64_t FromNormalised(std::int64_t trueSum) const override {
-    return conv_.valueMap.ToOpb(trueSum) + static_cast<std::int64_t>(maxsat_.constantCost);
-  }
-  std::string ValueName() const override { return "the MaxSAT cost"; }
-  void PrintValues(std::ostream& out, const Assignment& values) const override {
-    PrintMaxSatValues(out, maxsat_.numVars, values);
-  }
-  // A soft clause of more than one literal has its relaxation variable, in
-  // the order of the soft clauses, after the input's variables: one whose
-  // clause holds is set false, so that the solution's normalised value is
-  // its cost and a goal set past it asks for better than that cost.
-  void Tidy(Assignment& values) const override {
-    int relax = maxsat_.numVars;
-    for (const WeightedClause& soft : maxsat_.soft) {
-      if (soft.lits.size() == 1) continue;
-      ++relax;
-      if (relax >= static_cast<int>(values.size())) return;
-      for (int lit : soft.lits)
-        if (values[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : -1)) {
-          values[static_cast<std::size_t>(relax)] = -1;
-          break;
-        }
-    }
-  }
-
- private:
-  const MaxSat& maxsat_;
-  const draxen_opb::Problem& problem_;
-  const draxen_opb::Conversion& conv_;
-};
-
 // ------------------------------------------------------------ the run
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Display(const std::string& file) { return file == "-" ? "(standard input)" : file; }
 
 [[noreturn]] void InputFail(const std::string& file, long line, const std::string& what) {
   Fail(Display(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
@@ -356,17 +253,18 @@ int Main(int argc, char** argv) {
   RefuseProofOverInput(o);
   const std::string solver = SolverPath();
 
-  InputText input;
+  // The input, read once: its format forced or told by its content, and for
+  // the pair the PB file beside it.
+  InputFiles files;
+  files.file = o.file;
   std::string error;
-  if (!ReadInput(o.file, input, error)) Fail(error);
-  Format format;
-  if (o.formatGiven) {
-    format = o.format;
-  } else {
-    const std::optional<Format> found = DetectFormat(input.text);
-    if (!found) Fail(Display(o.file) + ": cannot tell the format (not DIMACS CNF, OPB or WCNF); give it with --format");
-    format = *found;
-    if (format == Format::kCnf && o.file != "-" && std::filesystem::exists(o.file + ".pb")) format = Format::kPair;
+  if (!ReadInput(o.file, o.formatGiven ? EntryOf(o.format).comments : Comments::kDetect, files.input, error))
+    Fail(error);
+  Format format = o.format;
+  try {
+    format = ResolveFormat(files, o.formatGiven ? &o.format : nullptr);
+  } catch (const draxen_check::InputError& e) {
+    InputFail(o.file, e.line, e.problem);
   }
   if (format == Format::kPair && o.file == "-")
     Fail("the CNF + .pb pair is read from files, not from standard input: give the CNF file's name");
@@ -385,68 +283,29 @@ int Main(int argc, char** argv) {
   settings.shareAfter = o.shareAfter;
 
   SayComment("draxen-run: " + Display(o.file) + ": " + FormatName(format));
+  if (format == Format::kPair && files.pbPath != o.file + ".pb")
+    SayComment("draxen-run: the PB file is " + files.pbPath + " (there is no " + o.file + ".pb)");
 
-  // Each format gives the pair of files the solver reads, the kind of run
-  // and the judge of its answers.
-  std::unique_ptr<Judge> judge;
-  draxen_opb::Problem problem;
-  draxen_opb::Conversion conv;
-  MaxSat maxsat;
-  ProblemKind kind = ProblemKind::kCnf;
+  // Loaded once: the judge of the answers, the files the engine reads
+  // (written once), the goal writer's PB file.
+  LoadedInput loaded;
   try {
-    switch (format) {
-      case Format::kCnf:
-      case Format::kPair: {
-        WriteText(cnfPath, input.text);
-        draxen_check::Cnf cnf = draxen_check::ReadCnf(cnfPath);
-        SayComment(std::to_string(cnf.numVars) + " variables, " + std::to_string(cnf.clauses.size()) + " clauses");
-        if (format == Format::kCnf) {
-          judge = std::make_unique<CnfJudge>(std::move(cnf));
-          break;
-        }
-        InputText pbText;
-        if (!ReadInput(o.file + ".pb", pbText, error)) Fail(error);
-        WriteText(cnfPath + ".pb", pbText.text);
-        draxen_check::PBFile pb = draxen_check::ReadPB(cnfPath + ".pb", cnf.numVars);
-        SayComment(std::to_string(pb.blocks.size()) + " PB constraints" + (pb.objective >= 0 ? ", an objective" : ""));
-        kind = pb.objective >= 0 ? ProblemKind::kOpt : ProblemKind::kPB;
-        judge = std::make_unique<PairJudge>(std::move(cnf), std::move(pb));
-        break;
-      }
-      case Format::kOpb:
-        problem = draxen_opb::ParseOpb(input.text);
-        conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
-        SayComment(std::to_string(problem.numVars) + " variables, " + std::to_string(problem.constraints.size()) +
-                   " constraints" + (problem.objective.present ? ", an objective" : ""));
-        kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
-        judge = draxen_opb::MakeOpbJudge(problem, conv);
-        break;
-      case Format::kWcnf:
-        maxsat = ParseWcnf(input.text);
-        SayComment(std::to_string(maxsat.numVars) + " variables, " + std::to_string(maxsat.hard.size()) +
-                   " hard clauses, " + std::to_string(maxsat.soft.size()) + " soft clauses" +
-                   (maxsat.classic ? " (classic form)" : ""));
-        if (maxsat.emptyHardLine != 0) {
-          Verdict empty;
-          empty.word = Verdict::Word::kUnsatisfiable;
-          empty.comments = {"the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty"};
-          return SayVerdict(empty, nullptr);
-        }
-        problem = MaxSatProblem(maxsat);
-        conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(o.file));
-        kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
-        judge = std::make_unique<MaxSatJudge>(maxsat, problem, conv);
-        break;
-    }
+    loaded = EntryOf(format).load(files, cnfPath);
   } catch (const draxen_opb::InputError& e) {
     InputFail(o.file, e.line(), e.what());
   } catch (const draxen_check::InputError& e) {
-    InputFail(e.file == cnfPath ? o.file : o.file + ".pb", e.line, e.problem);
+    Fail(e.file + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.problem);
   }
-  if (format == Format::kOpb || format == Format::kWcnf) {
-    WriteText(cnfPath, conv.cnfText);
-    WriteText(cnfPath + ".pb", conv.pbText);
+  for (const std::string& note : loaded.notes) SayComment(note);
+  if (!loaded.word.empty()) {
+    // Answered without the engine: a WCNF file with an empty hard clause.
+    Verdict known;
+    known.word = Verdict::Word::kUnsatisfiable;
+    known.comments = {loaded.why};
+    return SayVerdict(known, nullptr);
   }
+  const Judge& judge = *loaded.judge;
+  const ProblemKind kind = loaded.kind;
 
   const Config* chosen = o.config.empty() ? nullptr : FindConfig(o.config);
   const int jobs = o.jobs > 0 ? o.jobs : UsableCpus();
@@ -499,8 +358,10 @@ int Main(int argc, char** argv) {
       std::filesystem::create_directory(wdir);
       worker.cnfPath = wdir + "/instance.cnf";
       worker.errPath = wdir + "/solver.err";
+      // The files are written once; a worker whose goal is moved gets a file
+      // of its own in place of its link.
       std::filesystem::create_symlink(cnfPath, worker.cnfPath);
-      if (kind != ProblemKind::kCnf) std::filesystem::copy_file(cnfPath + ".pb", worker.cnfPath + ".pb");
+      if (kind != ProblemKind::kCnf) std::filesystem::create_symlink(cnfPath + ".pb", worker.cnfPath + ".pb");
       options = WithSeed(*slot.config, slot.seed);
       options.insert(options.end(), slot.extra.begin(), slot.extra.end());
     }
@@ -530,13 +391,13 @@ int Main(int argc, char** argv) {
   }
   std::unique_ptr<GoalFile> goals;
   if (kind == ProblemKind::kOpt && !single) {
-    goals = std::make_unique<GoalFile>(cnfPath + ".pb", judge->NumVars());
+    goals = std::make_unique<GoalFile>(loaded.PbFile(), std::move(loaded.pbText));
     if (goals->usable())
       settings.tightenGoal = [&goals](const Assignment& best, const std::string& path) {
         return goals->Write(best, path);
       };
   }
-  return RunAndAnswer(*judge, settings);
+  return RunAndAnswer(judge, settings);
 }
 
 }  // namespace

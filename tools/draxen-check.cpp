@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "check/CheckAnswer.h"
+#include "check/CheckFormat.h"
 #include "check/CheckOpb.h"
 #include "check/CheckReaders.h"
 #include "check/CheckWcnf.h"
@@ -45,12 +46,13 @@ const char kUsage[] =
     "\n"
     "INPUT is recognised by its content (--format overrides):\n"
     "  cnf   DIMACS CNF (\"p cnf\"); when INPUT.pb exists, the PB file's\n"
-    "        constraints too (the \"pair\")\n"
+    "        constraints too (the \"pair\"; for x.cnf.gz, x.cnf.pb when\n"
+    "        x.cnf.gz.pb is absent)\n"
     "  pair  DIMACS CNF and the PB file INPUT.pb, which is required\n"
     "  opb   linear OPB (\"* #variable= N ...\" header, min:/max: objective)\n"
     "  wcnf  weighted MaxSAT: \"p wcnf N M [TOP]\" (weight >= TOP: hard; no TOP:\n"
-    "        all soft), or no \"p\" line and hard clauses \"h ... 0\" (a file with\n"
-    "        neither a \"p\" nor an \"h\" line reads as WCNF when named *.wcnf)\n"
+    "        all soft), or no \"p\" line and hard clauses \"h ... 0\" (clauses with\n"
+    "        neither a \"p\" nor an \"h\" line are refused: give --format)\n"
     "\n"
     "  --pb     the PB file INPUT.pb is required (CNF input)\n"
     "  --no-pb  do not read INPUT.pb even when it exists (CNF input)\n"
@@ -268,16 +270,16 @@ int JudgeClaim(const Output& out, bool hasValue, long long value, const char* wh
   return kExitOk;
 }
 
-bool FileExists(const std::string& path) { return static_cast<bool>(std::ifstream(path)); }
-
 enum PBMode { kPBIfPresent, kPBRequired, kPBSkipped };
 
 // ---------------------------------------------------------------- formats
 
 int CheckPair(const std::string& cnfPath, std::string text, const std::string& outputPath, PBMode pbMode) {
-  const std::string pbPath = cnfPath + ".pb";
+  // The PB file beside the CNF file, compressed or not (check/CheckFormat.h).
+  const std::string companion = pbMode == kPBSkipped ? "" : PbCompanion(cnfPath);
+  const std::string pbPath = companion.empty() ? cnfPath + ".pb" : companion;
   const Cnf cnf = ReadCnfText(cnfPath, std::move(text));
-  const bool usePB = pbMode == kPBRequired || (pbMode == kPBIfPresent && FileExists(pbPath));
+  const bool usePB = pbMode == kPBRequired || !companion.empty();
   PBFile pb;
   if (usePB) pb = ReadPB(pbPath, cnf.numVars);
   const Output out = ReadOutput(outputPath);
@@ -365,44 +367,21 @@ int CheckWcnf(const std::string& path, const std::string& text, const std::strin
   return JudgeClaim(out, true, cost, "cost");
 }
 
-// The input's format by its content: "p cnf" (or none of the others) is
-// DIMACS CNF, "p wcnf" WCNF, a first line "* #variable= ..." OPB. A file
-// without a "p" line is WCNF of the current form when a line begins with "h"
-// or, failing that, when its name ends in ".wcnf" (a compression suffix
-// aside): a WCNF file with soft clauses only differs from a CNF file without
-// its "p" line in nothing else.
+// The input's format by its content (check/CheckFormat.h, the detector
+// draxen-run shares): what is not OPB or WCNF goes to the CNF reader, which
+// names what is wrong with it.
 Format DetectFormat(const std::string& path, const std::string& text) {
-  std::size_t pos = 0;
-  bool clauses = false;  // a line of numbers came first: look for "h" lines
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::size_t i = pos;
-    while (i < end && IsBlank(text[i])) ++i;
-    const std::string first = text.substr(i, std::min<std::size_t>(end - i, 2));
-    pos = end + 1;
-    if (i == end) continue;
-    if (first == "h" || (first.size() == 2 && first[0] == 'h' && IsBlank(first[1]))) return Format::kWcnf;
-    if (clauses) continue;
-    if (text[i] == '*')
-      return text.substr(i, end - i).find("#variable=") != std::string::npos ? Format::kOpb : Format::kCnf;
-    if (text[i] == 'c') continue;
-    if (first == "p" || (first.size() == 2 && first[0] == 'p' && IsBlank(first[1]))) {
-      const std::vector<std::string> tokens = SplitTokens(text.substr(i, end - i));
-      return tokens.size() > 1 && tokens[1] == "wcnf" ? Format::kWcnf : Format::kCnf;
-    }
-    clauses = true;
+  const FormatDetector detector = DetectText(text);
+  switch (detector.Format()) {
+    case InputFormat::kOpb:
+      return Format::kOpb;
+    case InputFormat::kWcnf:
+      return Format::kWcnf;
+    case InputFormat::kHeaderless:
+      BadInput(path, detector.DecidingLine(), HeaderlessProblem());
+    default:
+      return Format::kCnf;
   }
-  if (!clauses) return Format::kCnf;
-  std::string name = path;
-  for (const char* suffix : {".gz", ".bz2", ".xz", ".zst", ".zstd"}) {
-    const std::size_t n = std::char_traits<char>::length(suffix);
-    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
-      name.resize(name.size() - n);
-      break;
-    }
-  }
-  return name.size() > 5 && name.compare(name.size() - 5, 5, ".wcnf") == 0 ? Format::kWcnf : Format::kCnf;
 }
 
 int Check(const std::string& inputPath, const std::string& outputPath, PBMode pbMode, Format format) {

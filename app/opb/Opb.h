@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/Conventions.h"
+#include "common/Limits.h"
 
 namespace draxen_opb {
 
@@ -78,11 +80,12 @@ struct ConvertOptions {
 };
 
 // OPB objective value = scale · trueSum + offset, trueSum being the solver's
-// normalised objective value ("Optimal Soln  : " under -I).
+// normalised objective value ("Optimal Soln  : " under -I).  Nothing when
+// the value leaves 64 bits (a normalised value no solution has).
 struct ValueMap {
   int scale = 1;
   std::int64_t offset = 0;
-  std::int64_t ToOpb(std::int64_t trueSum) const { return scale * trueSum + offset; }
+  std::optional<std::int64_t> ToOpb(std::int64_t trueSum) const { return draxen_run::MulAdd(scale, trueSum, offset); }
 };
 
 struct Conversion {

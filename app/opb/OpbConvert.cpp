@@ -46,7 +46,10 @@ struct NormalForm {
   std::string rangeProblem;
 };
 
-bool Outside32(std::int64_t v) { return v > INT_MAX || v < INT_MIN; }
+// The engine's largest value (run/Limits.h).
+constexpr std::int64_t kMaxValue = draxen_run::kEngineLimits.maxValue;
+
+bool Outside32(std::int64_t v) { return v > kMaxValue || v < -kMaxValue - 1; }
 
 NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
   NormalForm n;
@@ -64,7 +67,7 @@ NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
       lit = -lit;
       n.goal += coef;
     }
-    if (coef > INT_MAX) note("a coefficient is beyond the 32-bit range");
+    if (coef > kMaxValue) note("a coefficient is beyond the 32-bit range");
     const bool positive = lit > 0;
     const int var = positive ? lit : -lit;
     const auto found = pos.find(var);
@@ -76,7 +79,8 @@ NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
       NormalForm::Lit& L = n.lits[found->second];
       if (L.positive == positive) {
         L.coef += coef;
-        if (L.coef > INT_MAX) note("the merged coefficients of x" + std::to_string(var) + " exceed 2147483647");
+        if (L.coef > kMaxValue)
+          note("the merged coefficients of x" + std::to_string(var) + " exceed " + std::to_string(kMaxValue));
       } else if (L.coef < coef) {
         n.goal -= L.coef;
         L.coef = coef - L.coef;
@@ -92,7 +96,7 @@ NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
   }
   std::int64_t sum = 0;
   for (const NormalForm::Lit& l : n.lits) sum += l.coef;
-  if (sum > INT_MAX) note("the coefficients sum to " + std::to_string(sum) + ", beyond 2147483647");
+  if (sum > kMaxValue) note("the coefficients sum to " + std::to_string(sum) + ", beyond " + std::to_string(kMaxValue));
   return n;
 }
 

@@ -10,6 +10,9 @@ namespace draxen_opb {
 
 namespace {
 
+// The engine's largest coefficient and right-hand side (run/Limits.h).
+constexpr std::int64_t kMaxValue = draxen_run::kEngineLimits.maxValue;
+
 enum class Kind { kNumber, kLiteral, kRelation, kSemicolon, kObjective, kEnd };
 
 struct Token {
@@ -141,8 +144,9 @@ class Lexer {
     if (w[0] == '+' || w[0] == '-') p = 1;
     if (p < w.size() && AllDigits(w.substr(p))) {
       std::int64_t magnitude = 0;
-      // One more than INT_MAX stays representable so that -2147483648 reads.
-      if (!DigitsValue(w.substr(p), std::int64_t{INT_MAX} + 1, magnitude))
+      // One more than the engine's largest value reads, so that its least
+      // (-2147483648 for 32 bits) does.
+      if (!DigitsValue(w.substr(p), kMaxValue + 1, magnitude))
         throw InputError(t.line, "the number " + Quoted(w) + " is beyond the 32-bit range");
       t.kind = Kind::kNumber;
       t.number = w[0] == '-' ? -magnitude : magnitude;
@@ -183,8 +187,9 @@ class Lexer {
 };
 
 void CheckCoefficient(const Token& t) {
-  if (t.number > INT_MAX || t.number < -std::int64_t{INT_MAX})
-    throw InputError(t.line, "the coefficient " + t.text + " is beyond the 32-bit range (at most 2147483647 in size)");
+  if (t.number > kMaxValue || t.number < -kMaxValue)
+    throw InputError(t.line, "the coefficient " + t.text + " is beyond the 32-bit range (at most " +
+                                 std::to_string(kMaxValue) + " in size)");
 }
 
 }  // namespace
@@ -258,7 +263,7 @@ Problem ParseOpb(const std::string& text) {
     if (t.kind != Kind::kNumber)
       throw InputError(t.kind == Kind::kEnd ? relation.line : t.line,
                        "the relation " + relation.text + " is not followed by a right-hand side number");
-    if (t.number > INT_MAX || t.number < INT_MIN)
+    if (t.number > kMaxValue || t.number < -kMaxValue - 1)
       throw InputError(t.line, "the right-hand side " + t.text + " is beyond the 32-bit range");
     c.rhs = t.number;
     const Token rhs = t;

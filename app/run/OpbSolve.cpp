@@ -3,6 +3,8 @@
 // converted pair, written to a private directory.
 #include "run/OpbSolve.h"
 
+#include <cstdint>
+
 #include "run/Process.h"
 #include "run/Runner.h"
 
@@ -21,7 +23,11 @@ class OpbJudge final : public draxen_run::Judge {
     return line == 0 ? "" : "the constraint of line " + std::to_string(line);
   }
   std::int64_t Value(const Assignment& values) const override { return ObjectiveValue(problem_, values); }
-  std::int64_t FromNormalised(std::int64_t trueSum) const override { return conv_.valueMap.ToOpb(trueSum); }
+  // A value past 64 bits is one that no solution has: the runner's
+  // comparison with the best solution's value then fails, as it must.
+  std::int64_t FromNormalised(std::int64_t trueSum) const override {
+    return conv_.valueMap.ToOpb(trueSum).value_or(INT64_MIN);
+  }
   std::string ValueName() const override { return "the OPB objective"; }
   void PrintValues(std::ostream& out, const Assignment& values) const override {
     PrintOpbValues(out, problem_.numVars, values);

@@ -13,10 +13,11 @@
 // The front end (app/) and the checker (tools/) form floors of their own,
 // on the input library of src/ (ground/InputSource.h):
 //
-//   check -> common -> opb -> run -> the programs (app/*.cpp, tools/*.cpp)
+//   check -> common -> opb -> run -> formats -> the programs (app/*.cpp, tools/*.cpp)
 //
 // check is the checker's readers (tools/check), common what every part of
-// the front end shares, opb the OPB reader and converter, run the runner.
+// the front end shares, opb the OPB reader and converter, run the runner,
+// formats the input read once and the table of formats with their judges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb"
 
 // The front end's floors; "ground" stands for the input library, and
 // "programs" for the files directly in app/ or tools/.
-const std::vector<std::string> kFrontFloors = {"ground", "check", "common", "opb", "run", "programs"};
+const std::vector<std::string> kFrontFloors = {"ground", "check", "common", "opb", "run", "formats", "programs"};
 
 int Floor(const std::string& folder, const std::vector<std::string>& floors = kFloors) {
   const auto it = std::find(floors.begin(), floors.end(), folder);
@@ -195,6 +196,28 @@ TEST(Layers, TheInputLibraryIncludesNothingOfTheSolver) {
       EXPECT_TRUE(target == "ground/InputSource.h" || target == "ground/InputDecoders.h") << name << ": " << line;
     }
   }
+}
+
+// The front end reaches draxen-check's readers through one door,
+// formats/Checker.h; the floors above say what may include what.
+TEST(Layers, TheFrontEndReachesTheCheckerThroughOneDoor) {
+  const fs::path app = fs::path(DRAXEN_SOURCE_DIR) / "app";
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(app)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path rel = entry.path().lexically_relative(app);
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+      if (IncludeTarget(line).rfind("check/", 0) == 0 && rel != fs::path("formats/Checker.h"))
+        faults.push_back(rel.string() + ": includes " + IncludeTarget(line));
+    ++files;
+  }
+  EXPECT_GT(files, 15);  // the walk did see the sources
+  std::string report;
+  for (const std::string& f : faults) report += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << "includes past the front end's door to the checker:\n" << report;
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ struct Row {
   // for the two paths. Status 2: the error line's text after "Error: <folder>/".
   std::string expected;
   std::vector<std::string> options = {};
-  std::string pb = "";  // the PB file INPUT.pb, when not empty
+  std::string pb = "";      // the PB file INPUT.pb, when not empty
+  std::string pbName = "";  // its name, when not INPUT.pb
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
@@ -72,7 +73,7 @@ void RunRows(const std::vector<Row>& rows) {
     Scratch scratch;
     const std::string input = scratch.Path(row.inputName), answer = scratch.Path("answer.txt");
     WriteFile(input, row.input);
-    if (!row.pb.empty()) WriteFile(input + ".pb", row.pb);
+    if (!row.pb.empty()) WriteFile(row.pbName.empty() ? input + ".pb" : scratch.Path(row.pbName), row.pb);
     WriteFile(answer, row.answer);
     std::vector<std::string> args = row.options;
     args.insert(args.end(), {input, answer});
@@ -166,6 +167,17 @@ TEST(CheckerFormats, CnfAndThePairWithEveryAnswerForm) {
        "OK: all 1 clauses satisfied\n",
        {"--format", "cnf"},
        kPairPB},
+      // A compressed CNF whose PB file kept the plain name.
+      {"the pair, the CNF file compressed and its PB file not",
+       "t.cnf.gz",
+       kPairCnf,
+       "o 5\ns OPTIMUM FOUND\nv 1 2 3 0\n",
+       0,
+       "OK: all 1 clauses and 3 PB constraints satisfied\nObjective value: 5\nClaim o 5 matches the objective "
+       "value\n",
+       {},
+       kPairPB,
+       "t.cnf.pb"},
       {"--format pair requires the PB file",
        "t.cnf",
        kPairCnf,
@@ -247,10 +259,14 @@ TEST(CheckerFormats, WcnfBothFormsAndTheirTopWeight) {
        "OK: all 1 hard clauses satisfied\nCost: 5 (1 of 1 soft clauses falsified)\nClaim o 5 matches the cost\n"},
       {"empty hard clause: no assignment is feasible", "t.wcnf", "h 1 0\nh 0\n2 -1 0\n", "s SATISFIABLE\nv 1\n", 1,
        "FALSIFIED: hard clause 2 ($IN line 2): (empty) 0\n"},
-      {"current form, soft clauses only, named .wcnf.gz", "t.wcnf.gz", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 0,
-       "OK: all 0 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\n"},
-      {"the same named .cnf is CNF without a p line", "t.cnf", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
-       "t.cnf:2: clause before the \"p cnf\" line"},
+      // Soft clauses only and no "p" line: a CNF file that lost its "p"
+      // line looks the same, whatever the name says.
+      {"current form, soft clauses only, named .wcnf.gz", "t.wcnf.gz", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
+       "t.wcnf.gz:2: clauses without a \"p\" line and no \"h\" hard clause"},
+      {"the same named .cnf", "t.cnf", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
+       "t.cnf:2: clauses without a \"p\" line and no \"h\" hard clause"},
+      {"an h line further on tells it", "t.cnf", "c\n3 1 0\n4 -1 0\nh 1 -1 0\n", "s SATISFIABLE\nv 1\n", 0,
+       "OK: all 1 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\n"},
       {"the same named .cnf under --format wcnf",
        "t.cnf",
        "c\n3 1 0\n4 -1 0\n",
@@ -434,7 +450,10 @@ TEST(CheckerFormats, WcnfVerdictAndCostAgreeWithADirectEvaluation) {
     const std::string input = scratch.Path("r.wcnf"), out = scratch.Path("answer");
     WriteFile(input, text);
     WriteFile(out, answer);
-    const RunResult r = RunProgram(DRAXEN_CHECK_BINARY, {input, out});
+    // Soft clauses only without a "p" line are refused unless the format is given.
+    const bool headerless = !classic && text.find("\nh") == std::string::npos;
+    const RunResult r = headerless ? RunProgram(DRAXEN_CHECK_BINARY, {"--format", "wcnf", input, out})
+                                   : RunProgram(DRAXEN_CHECK_BINARY, {input, out});
     SCOPED_TRACE("round " + std::to_string(round) + "\n" + text + "answer:\n" + answer + "checker:\n" + r.out + r.err);
     if (firstHard != 0) {
       EXPECT_EQ(r.status, 1);

@@ -186,7 +186,7 @@ TEST_F(Checker, RejectsMalformedInputWithStatus2) {
   };
   const std::string good = Assignment("1 2 3");
   const Case cases[] = {
-      {"no p line", "1 2 0\n", "", good, "t.cnf:1: clause before the \"p cnf\" line"},
+      {"no p line", "1 2 0\n", "", good, "t.cnf:1: clauses without a \"p\" line and no \"h\" hard clause"},
       {"bad p line", "p cnf x 2\n", "", good, "t.cnf:1: malformed \"p\" line"},
       {"literal out of range", "p cnf 3 1\n1 4 0\n", "", good, "t.cnf:2: literal 4 outside the 3 variables"},
       {"not a literal", "p cnf 3 1\n1 a 0\n", "", good, "t.cnf:2: expected a literal, found \"a\""},

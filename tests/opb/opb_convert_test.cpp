@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
+#include "opb/Opb.h"
 #include "opb/OpbTestSupport.h"
 
 using namespace opb_test;
@@ -134,6 +136,28 @@ TEST(OpbConvert, ObjectiveBlockAndValueMapping) {
     EXPECT_EQ(pair.scale, c.scale);
     EXPECT_EQ(pair.offset, c.offset);
   }
+}
+
+// The mapping back from the solver's normalised value is checked: a value
+// that would leave 64 bits gives nothing (a value no solution has), never a
+// wrapped number.
+TEST(OpbConvert, ValueMappingPastSixtyFourBitsGivesNothing) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max(), least = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    draxen_opb::ValueMap map;
+    std::int64_t trueSum;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {{1, -2}, 7, 5},
+      {{-1, 7}, 3, 4},
+      {{1, most}, 0, most},
+      {{1, most}, 1, std::nullopt},
+      {{-1, least}, 1, std::nullopt},
+      {{-1, 0}, least, std::nullopt},
+      {{1, -1}, least, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.map.ToOpb(c.trueSum), c.value) << c.map.scale << " " << c.map.offset;
 }
 
 // Clauses go to the CNF file however they are spelt; other constraints keep

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <random>
 
-#include "run/Goal.h"
+#include "formats/Goal.h"
 #include "support/Oracle.h"
 #include "support/TestSupport.h"
 

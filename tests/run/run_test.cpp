@@ -2,8 +2,10 @@
 // answered in the competitions' conventions and checked against brute force;
 // MaxSAT optima in both WCNF forms; malformed input; the wall-clock limit,
 // progress lines and an interruption in the middle of an optimisation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -374,6 +377,28 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
        {},
        1,
        ":3: the soft clause weights add up to more than 2147483647"},
+      // Every soft weight counts toward the engine's limit, the empty soft
+      // clauses' too, so that no cost leaves 64 bits.
+      {"an empty soft clause of weight 2^64-1",
+       "p wcnf 2 2\n18446744073709551615 0\n2 1 0\n",
+       {},
+       1,
+       ":2: the soft clause weights add up to more than 2147483647"},
+      {"two empty soft clauses of weight 2^63",
+       "p wcnf 2 3\n9223372036854775808 0\n9223372036854775808 0\n1 1 2 0\n",
+       {},
+       1,
+       ":2: the soft clause weights add up to more than 2147483647"},
+      {"an empty soft clause of weight 2^63-1 after others",
+       "h 1 2 0\n5 -1 0\n5 -2 0\n9223372036854775807 0\n",
+       {},
+       1,
+       ":4: the soft clause weights add up to more than 2147483647"},
+      {"empty soft clauses past 32 bits together",
+       "h 1 0\n2000000000 0\n2000000000 0\n",
+       {},
+       1,
+       ":3: the soft clause weights add up to more than 2147483647"},
       {"literal beyond the p line", "p wcnf 2 1 10\n10 1 3 0\n", {}, 1, ":2: the literal 3 names a variable beyond"},
       {"open clause at the end", "h 1 2\n", {}, 1, ":1: the last clause has no closing 0"},
       // A weight at TOP is hard: x1 must hold, which falsifies two soft clauses.
@@ -383,6 +408,14 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
       {"empty hard clause", "h 1 0\nh 0\n3 -1 0\n", {}, 20, "s UNSATISFIABLE\n"},
       {"empty soft clause is a constant cost", "h 1 0\n7 0\n3 -1 0\n", {}, 30, "o 10\n"},
       {"no soft clause: every model is optimal", "h 1 0\nh -1 2 0\n", {}, 30, "o 0\ns OPTIMUM FOUND\nv 11\n"},
+      // Clauses without a "p" line: WCNF only with an "h" line, else refused.
+      {"a CNF without its p line",
+       "c\n1 2 0\n2 -1 0\n3 -2 0\n",
+       {},
+       1,
+       ":2: clauses without a \"p\" line and no \"h\" hard clause"},
+      {"no p line, but an h line further on", "1 2 0\n2 -1 0\nh 3 0\n", {}, 30, "s OPTIMUM FOUND\nv 011\n"},
+      {"no p line, the format given", "1 2 0\n2 -1 0\n", {"--format", "wcnf"}, 30, "s OPTIMUM FOUND\nv 01\n"},
       {"unknown format", "hello world\n", {}, 1, "cannot tell the format"},
       {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, 1, "cannot tell the format"},
       {"OPB product term", "* #variable= 2 #constraint= 1\n+1 x1 x2 >= 1 ;\n", {}, 1, ":2: product term"},
@@ -434,6 +467,14 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
       EXPECT_EQ(r.out.find("\ns "), std::string::npos) << r.out;
     }
   }
+  // A directory says it is one.
+  {
+    const std::string folder = dir.Path("folder.cnf");
+    std::filesystem::create_directory(folder);
+    const RunResult r = RunProgram(kRun, {"--quiet", folder}, 60);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, "Error: " + folder + ": is a directory, not an input file\n");
+  }
   // Usage errors: the pair from standard input, a draxen option that
   // draxen-run sets itself, an option after the file.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "pair", "-"},
@@ -446,6 +487,71 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+}
+
+// A compressed CNF whose PB file kept the plain name ("x.cnf.gz" beside
+// "x.cnf.pb"): the pair, said on a "c" line, and draxen-check agrees;
+// "--format cnf" leaves the PB file aside.
+TEST(DraxenRun, CompressedCnfWithItsPBFileUncompressed) {
+  Scratch dir;
+  Problem pair;
+  pair.numVars = 4;
+  pair.clauses = {{1, 2}, {3, 4}};
+  pair.blocks = {PBBlock{PBType::SE, 10, {{1, 3}, {2, 2}, {3, 4}, {4, 1}}, ObjectiveKind::Min},
+                 PBBlock{PBType::GE, 1, {{-1, 1}, {-4, 1}}, ObjectiveKind::None}};
+  const long long best = EvaluateAll(pair).Best(false);
+  const std::string path = dir.Path("x.cnf.gz");
+  WriteCompressed(path, CnfText(pair), kCompressors[1]);
+  WriteFile(dir.Path("x.cnf.pb"), PBText(pair));
+  const RunResult r = RunProgram(kRun, {"--quiet", path}, 60);
+  EXPECT_EQ(r.status, 30) << r.out << r.err;
+  EXPECT_NE(r.out.find("c draxen-run: the PB file is " + dir.Path("x.cnf.pb") + " (there is no " + path + ".pb)\n"),
+            std::string::npos)
+      << r.out;
+  const RunAnswer a = ParseRunAnswer(r.out);
+  ASSERT_FALSE(a.values.empty()) << r.out;
+  EXPECT_EQ(a.values.back(), best);
+  EXPECT_EQ(NormalisedValue(pair.blocks[0], CnfModel(a, pair.numVars), pair.numVars), best);
+  WriteFile(dir.Path("answer"), r.out);
+  const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {path, dir.Path("answer")}, 60);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("and 2 PB constraints satisfied"), std::string::npos) << checked.out;
+
+  const RunResult cnfOnly = RunProgram(kRun, {"--quiet", "--format", "cnf", path}, 60);
+  EXPECT_EQ(cnfOnly.status, 10) << cnfOnly.out << cnfOnly.err;
+  EXPECT_EQ(cnfOnly.out.find("the PB file"), std::string::npos) << cnfOnly.out;
+}
+
+// Comments are cut as the input streams in: a comment line longer than the
+// whole problem costs the front end (and the engine, which reads its copy)
+// nothing like its size.  The peak resident size of the run, workers
+// included, stays below the comment's size.
+TEST(DraxenRun, ALongCommentIsNotHeldInMemory) {
+  Scratch dir;
+  const std::size_t comment = std::size_t{96} << 20;
+  const std::string path = dir.Path("long-comment.cnf");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "c ";
+    const std::string block(std::size_t{1} << 20, 'x');
+    for (std::size_t k = 0; k < comment >> 20; ++k) out << block;
+    out << "\np cnf 2 2\n1 2 0\n-1 0\n";
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(kRun.c_str(), kRun.c_str(), "--quiet", "--jobs", "1", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  EXPECT_LT(static_cast<std::size_t>(usage.ru_maxrss) * 1024, comment * 2 / 3) << usage.ru_maxrss << " KiB";
 }
 
 namespace {

@@ -302,8 +302,9 @@ inline bool HeaderValue(const std::string& line, const char* header, const std::
   BadInput(path, lineNo, name + " value \"" + text.substr(0, 40) + "\" is not a whole integer");
 }
 
-inline PBFile ReadPB(const std::string& path, int numVars) {
-  LineSource in(path);
+// The PB file at path, its text given (read once by the caller).
+inline PBFile ReadPBText(const std::string& path, std::string text, int numVars) {
+  LineSource in(path, std::move(text));
   PBFile pb;
   std::vector<std::string> words;
   std::vector<long long> ints;
@@ -365,6 +366,8 @@ inline PBFile ReadPB(const std::string& path, int numVars) {
   }
   return pb;
 }
+
+inline PBFile ReadPB(const std::string& path, int numVars) { return ReadPBText(path, ReadFileText(path), numVars); }
 
 // The objective's terms as draxen reads them. Draxen turns a term c·l with
 // c < 0 into |c|·(not l) and merges the terms of a variable met more than

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "check/CheckReaders.h"
+#include "formats/Checker.h"
 #include "run/Runner.h"
 
 namespace draxen_run {
 
 class GoalFile {
  public:
+  // The PB file of a problem, as read (pb) from its text.
+  GoalFile(const draxen_check::PBFile& pb, std::string text);
   // Reads the PB file of a problem with numVars variables.
   GoalFile(const std::string& pbPath, int numVars);
   // False when the objective's goal cannot be moved this way: no objective,
@@ -21,11 +22,11 @@ class GoalFile {
   bool usable() const { return usable_; }
   // Writes path: the file with the objective's goal set just past the value
   // of best, written once, right after the objective's type line. False
-  // when the goal would leave the 32-bit range or the file cannot be written.
+  // when the goal would leave the engine's range or the file cannot be written.
   bool Write(const Assignment& best, const std::string& path) const;
 
  private:
-  std::vector<std::string> lines_;  // the file's lines, each with its line end
+  std::string text_;  // the file
   draxen_check::PBBlock objective_;
   bool usable_ = false;
   bool lower_ = true;  // SE: a better value is lower

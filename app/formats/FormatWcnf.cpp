@@ -1,36 +1,18 @@
-#include "run/Formats.h"
-
+// The WCNF format: its reader, its conversion into the PB problem the engine
+// runs, the judge of the engine's answers by the MaxSAT cost, and its row of
+// the table of formats.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
+
+#include "formats/Formats.h"
+#include "formats/Wcnf.h"
 
 namespace draxen_run {
 
 using draxen_opb::InputError;
-
-const char* FormatName(Format format) {
-  switch (format) {
-    case Format::kCnf:
-      return "cnf";
-    case Format::kOpb:
-      return "opb";
-    case Format::kWcnf:
-      return "wcnf";
-    case Format::kPair:
-      return "pair";
-  }
-  return "?";
-}
-
-bool ParseFormatName(const std::string& name, Format& format) {
-  for (Format f : {Format::kCnf, Format::kOpb, Format::kWcnf, Format::kPair})
-    if (name == FormatName(f)) {
-      format = f;
-      return true;
-    }
-  return false;
-}
 
 namespace {
 
@@ -77,40 +59,6 @@ bool IsInteger(std::string_view token) {
 
 }  // namespace
 
-std::optional<Format> DetectFormat(const std::string& text) {
-  std::optional<Format> found;
-  ForEachLine(text, [&](std::string_view line, long) {
-    const std::vector<std::string_view> tokens = Tokens(line);
-    if (tokens.empty()) return true;
-    const std::string_view first = tokens[0];
-    if (first[0] == '*') {
-      found = Format::kOpb;
-      return false;
-    }
-    if (first[0] == 'c') return true;  // a comment line of DIMACS or WCNF
-    if (first == "p") {
-      if (tokens.size() >= 2 && tokens[1] == "cnf") found = Format::kCnf;
-      if (tokens.size() >= 2 && tokens[1] == "wcnf") found = Format::kWcnf;
-      return false;
-    }
-    if (first == "min:" || first == "max:" || first.substr(0, 4) == "min:" || first.substr(0, 4) == "max:") {
-      found = Format::kOpb;
-      return false;
-    }
-    for (std::string_view t : tokens)
-      if (t[0] == 'x' || t[0] == '~' || t.find(">=") != std::string_view::npos ||
-          t.find("<=") != std::string_view::npos) {
-        found = Format::kOpb;
-        return false;
-      }
-    if (first == "h" || IsInteger(first)) found = Format::kWcnf;
-    return false;
-  });
-  return found;
-}
-
-// ------------------------------------------------------------ WCNF
-
 MaxSat ParseWcnf(const std::string& text) {
   MaxSat m;
   bool sawP = false;
@@ -127,15 +75,17 @@ MaxSat ParseWcnf(const std::string& text) {
 
   auto finish = [&]() {
     if (!hard) {
-      if (clause.lits.empty()) {
+      // Every soft weight counts, the empty clauses' too: each cost is at
+      // most the total, so no cost computed from here on can overflow.
+      if (clause.weight > kEngineLimits.maxTotalWeight - total)
+        throw InputError(clause.line, "the soft clause weights add up to more than " +
+                                          std::to_string(kEngineLimits.maxTotalWeight) +
+                                          ", beyond the solver's 32-bit objective");
+      total += clause.weight;
+      if (clause.lits.empty())
         m.constantCost += clause.weight;
-      } else {
-        total += clause.weight;
-        if (total > kMaxTotalWeight)
-          throw InputError(clause.line, "the soft clause weights add up to more than " +
-                                            std::to_string(kMaxTotalWeight) + ", beyond the solver's 32-bit objective");
+      else
         m.soft.push_back(std::move(clause));
-      }
     } else {
       if (clause.lits.empty() && m.emptyHardLine == 0) m.emptyHardLine = clause.line;
       clause.weight = 0;
@@ -284,19 +234,80 @@ void PrintMaxSatValues(std::ostream& out, int numVars, const Assignment& values)
   out << line << "\n";
 }
 
-void PrintCnfValues(std::ostream& out, int numVars, const Assignment& values) {
-  std::string text;
-  std::string line = "v";
-  for (int v = 1; v <= numVars; ++v) {
-    std::string lit = " " + std::string(values[static_cast<std::size_t>(v)] == 1 ? "" : "-") + std::to_string(v);
-    if (line.size() + lit.size() > 80) {
-      text += line + "\n";
-      line = "v";
-    }
-    line += lit;
+namespace {
+
+class MaxSatJudge final : public Judge {
+ public:
+  MaxSatJudge(MaxSat maxsat, draxen_opb::Problem problem, draxen_opb::Conversion conv)
+      : maxsat_(std::move(maxsat)), problem_(std::move(problem)), conv_(std::move(conv)) {}
+  int NumVars() const override { return problem_.numVars; }
+  bool Optimising() const override { return problem_.objective.present; }
+  bool SolutionIsOptimum() const override { return !problem_.objective.present; }
+  std::string Violation(const Assignment& values) const override {
+    const long line = FirstFalsifiedHard(maxsat_, values);
+    return line == 0 ? "" : "the hard clause of line " + std::to_string(line);
   }
-  text += line + " 0\n";
-  out << text;
+  std::int64_t Value(const Assignment& values) const override {
+    return static_cast<std::int64_t>(Cost(maxsat_, values));
+  }
+  std::int64_t FromNormalised(std::int64_t trueSum) const override {
+    // The constant cost is within the engine's limit; a normalised value
+    // past 64 bits is one that no solution has (see OpbJudge).
+    const std::optional<std::int64_t> cost = conv_.valueMap.ToOpb(trueSum);
+    return cost ? MulAdd(1, *cost, static_cast<std::int64_t>(maxsat_.constantCost)).value_or(INT64_MIN) : INT64_MIN;
+  }
+  std::string ValueName() const override { return "the MaxSAT cost"; }
+  void PrintValues(std::ostream& out, const Assignment& values) const override {
+    PrintMaxSatValues(out, maxsat_.numVars, values);
+  }
+  // A soft clause of more than one literal has its relaxation variable, in
+  // the order of the soft clauses, after the input's variables: one whose
+  // clause holds is set false, so that the solution's normalised value is
+  // its cost and a goal set past it asks for better than that cost.
+  void Tidy(Assignment& values) const override {
+    int relax = maxsat_.numVars;
+    for (const WeightedClause& soft : maxsat_.soft) {
+      if (soft.lits.size() == 1) continue;
+      ++relax;
+      if (relax >= static_cast<int>(values.size())) return;
+      for (int lit : soft.lits)
+        if (values[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : -1)) {
+          values[static_cast<std::size_t>(relax)] = -1;
+          break;
+        }
+    }
+  }
+
+ private:
+  const MaxSat maxsat_;
+  const draxen_opb::Problem problem_;
+  const draxen_opb::Conversion conv_;  // its texts moved out to the engine's files
+};
+
+}  // namespace
+
+LoadedInput LoadWcnf(InputFiles& files, const std::string& cnfPath) {
+  LoadedInput loaded;
+  MaxSat maxsat = ParseWcnf(files.input.text);
+  files.input.text = std::string();
+  loaded.notes.push_back(std::to_string(maxsat.numVars) + " variables, " + std::to_string(maxsat.hard.size()) +
+                         " hard clauses, " + std::to_string(maxsat.soft.size()) + " soft clauses" +
+                         (maxsat.classic ? " (classic form)" : ""));
+  if (maxsat.emptyHardLine != 0) {
+    loaded.word = "UNSATISFIABLE";
+    loaded.status = kExitUnsatisfiable;
+    loaded.why = "the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty";
+    return loaded;
+  }
+  draxen_opb::Problem problem = MaxSatProblem(maxsat);
+  draxen_opb::Conversion conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(files.file));
+  loaded.kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
+  WriteText(cnfPath, conv.cnfText);
+  WriteText(cnfPath + ".pb", conv.pbText);
+  conv.cnfText = std::string();
+  loaded.pbText = std::move(conv.pbText);
+  loaded.judge = std::make_unique<MaxSatJudge>(std::move(maxsat), std::move(problem), std::move(conv));
+  return loaded;
 }
 
 }  // namespace draxen_run

@@ -1,5 +1,4 @@
-// The input formats of draxen-run: telling them apart by content, and the
-// weighted partial MaxSAT format (WCNF) with its conversion into a PB
+// The weighted partial MaxSAT format (WCNF) and its conversion into a PB
 // problem with a minimised objective.
 //
 // WCNF comes in two forms:
@@ -12,29 +11,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/Limits.h"
 #include "opb/Opb.h"
 #include "run/Runner.h"
 
 namespace draxen_run {
-
-enum class Format { kCnf, kOpb, kWcnf, kPair };
-
-const char* FormatName(Format format);
-// "cnf", "opb", "wcnf" or "pair"; false for any other name.
-bool ParseFormatName(const std::string& name, Format& format);
-
-// The format of an input text by its first lines that are not comments:
-// "p cnf" is CNF, "p wcnf", an "h" line or a line of numbers before any
-// "p" line is WCNF, a "*" line, "min:"/"max:" or a term "x<i>" is OPB.
-// Empty when none of these is seen. (The pair is a CNF text with a ".pb"
-// file beside it, which the caller looks for.)
-std::optional<Format> DetectFormat(const std::string& text);
-
-// ------------------------------------------------------------ WCNF
 
 struct WeightedClause {
   std::vector<int> lits;
@@ -51,13 +36,10 @@ struct MaxSat {
   long emptyHardLine = 0;            // line of the first empty hard clause, 0 = none
 };
 
-// The draxen solver's objective is a 32-bit sum: the soft weights (empty
-// soft clauses aside) must add up to at most this.
-constexpr std::uint64_t kMaxTotalWeight = 2147483647;
-
 // Parses WCNF text. Throws draxen_opb::InputError (line, problem) for a
 // malformed line, a weight of 0, a negative weight, a literal beyond the
-// declared variables, or soft weights adding up past kMaxTotalWeight.
+// declared variables, or soft weights (the empty soft clauses' included)
+// adding up past the engine's limit (run/Limits.h).
 MaxSat ParseWcnf(const std::string& text);
 
 // The PB problem the solver runs: every hard clause as a constraint "sum of
@@ -68,7 +50,7 @@ MaxSat ParseWcnf(const std::string& text);
 draxen_opb::Problem MaxSatProblem(const MaxSat& maxsat);
 
 // The cost of an assignment: the weights of its falsified soft clauses, the
-// empty ones included.
+// empty ones included (at most the total that ParseWcnf bounds).
 std::uint64_t Cost(const MaxSat& maxsat, const Assignment& values);
 
 // Line of the first hard clause the assignment falsifies, 0 when none.
@@ -77,9 +59,5 @@ long FirstFalsifiedHard(const MaxSat& maxsat, const Assignment& values);
 // The "v" line of the MaxSAT Evaluations: "v " and one '0' or '1' per input
 // variable.
 void PrintMaxSatValues(std::ostream& out, int numVars, const Assignment& values);
-
-// The "v" lines of a CNF model: "v 1 -2 3 ... 0", wrapped into lines of
-// about 80 characters.
-void PrintCnfValues(std::ostream& out, int numVars, const Assignment& values);
 
 }  // namespace draxen_run
