@@ -6,6 +6,12 @@ namespace {
 
 const std::vector<Config>& Configs() {
   static const std::vector<Config> configs = {
+      {"fast-target",
+       {"--fast-target", "-e", "1"},
+       "the fast core (CNF only): glue restarts alternating with stable phases that decide toward the longest "
+       "assignment met"},
+      {"fast", {"--fast", "-e", "1"}, "the fast core (CNF only): restarts when the recent glue rises"},
+      {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core (CNF only): Luby restarts of 100 conflicts"},
       {"restarts-wb-rk",
        {"-D", "1", "-S", "200", "-w", "-B", "50", "-R", "2000", "-K", "-e", "1"},
        "restarts-wb with learned-clause reduction beyond 2000 and blocking literals"},
@@ -47,7 +53,7 @@ const char* KindName(ProblemKind kind) {
 const char* DefaultName(ProblemKind kind) {
   switch (kind) {
     case ProblemKind::kCnf:
-      return "restarts-wb-rk";
+      return "fast-luby";
     case ProblemKind::kPB:
       return "vsids";
     case ProblemKind::kOpt:
@@ -90,7 +96,7 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
   std::vector<const char*> lineup;
   switch (kind) {
     case ProblemKind::kCnf:
-      lineup = {"restarts-wb-rk", "luby-phase", "restarts-b", "short-learn", "restarts-wb"};
+      lineup = {"fast-luby", "fast", "fast-target", "restarts-wb-rk", "luby-phase"};
       break;
     case ProblemKind::kPB:
       lineup = {"vsids", "restarts-b", "restarts-wb", "short-learn", "vsids-w"};

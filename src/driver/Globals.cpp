@@ -3,6 +3,7 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "fast/FastState.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Proof.h"
@@ -39,6 +40,7 @@ void ResetAllGlobals() {
   ResetSolverState();
   ResetSearchState();
   ResetOptimizeState();
+  ResetFastState();
   fixedStartVar = 1;
   std::vector<bool>().swap(PiVars);
 }

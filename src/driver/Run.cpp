@@ -10,6 +10,7 @@
 #include "deduce/ClausePool.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
+#include "driver/FastSeam.h"
 #include "driver/Globals.h"
 #include "driver/Report.h"
 #include "ground/Control.h"
@@ -47,6 +48,15 @@ void StartProof(const std::string& input) {
   if (!OpenProof(path, binary, error)) ProofOpenFailed(path, error);
 }
 
+// The end of every completed run, on either core.
+int Finish(SearchResult result, const std::string& fileName, double buildTime, double searchTime) {
+  PrintReport(result, fileName, buildTime, searchTime);
+  std::cout.flush();
+  CloseProof();
+  WriteRecord(CountersRecord("stats"));
+  return 1;
+}
+
 }  // namespace
 
 int RunDraxen(int argc, char** argv) {
@@ -54,6 +64,7 @@ int RunDraxen(int argc, char** argv) {
             << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
+  if (FastCore && (UsePB || IncrementalPB)) FastNeedsCnfOnly(IncrementalPB);
   if (ReportFd >= 0) {
     InstallStopHandlers();
     Heartbeat = [] { WriteRecord(CountersRecord("progress")); };
@@ -73,6 +84,12 @@ int RunDraxen(int argc, char** argv) {
 
   const int literals = TheCnfReader->ReadCnf(*input.source, fileName);
   input.source.reset();  // closed before the pool is built
+  if (FastCore) {
+    double buildTime = 0.0;
+    double searchTime = 0.0;
+    const SearchResult result = RunFastCore(buildTime, searchTime);
+    return Finish(result, fileName, buildTime, searchTime);
+  }
   BuildPool(literals + NumClauses);
   if (!SummarizedOutput) std::cout << "\nInitialized " << InitialPoolTop << " Nodes (lits)\n";
   if (!SummarizedOutput) std::cout << "Initial Pointers = " << static_cast<double>(TheDeduction->pointers) << "\n";
@@ -89,9 +106,5 @@ int RunDraxen(int argc, char** argv) {
 
   double searchTime = 0.0;
   const SearchResult result = Solve(searchTime, PrintAssignment);
-  PrintReport(result, fileName, buildTime, searchTime);
-  std::cout.flush();
-  CloseProof();
-  WriteRecord(CountersRecord("stats"));
-  return 1;
+  return Finish(result, fileName, buildTime, searchTime);
 }

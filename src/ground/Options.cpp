@@ -14,6 +14,10 @@
 
 // The settings.  Their defaults are written once, in the table below, and set
 // before main runs (and again by ResetOptions).
+bool FastCore;
+bool FastLuby;
+bool FastTarget;
+int FastReduceInterval;
 int TimeLimit;
 int RandomBacktracks;
 int8_t DecisionHeuristic;
@@ -217,12 +221,43 @@ double ToDouble(const char* text, const OptionSpec& spec) {
   return value;
 }
 
+// The fast core's switches (fast/FastCore.h): "--fast" selects it, the
+// others change it and select it too.  "--fast-reduce N" (N >= 1) sets the
+// conflicts before its first reduction of learned clauses.  Returns false for
+// any other argument; ends the run with the usage text on a bad value.
+bool ParseFastOption(int argc, char** argv, int& i) {
+  const std::string arg = argv[i];
+  if (arg == "--fast") {
+    FastCore = true;
+  } else if (arg == "--fast-luby") {
+    FastCore = FastLuby = true;
+  } else if (arg == "--fast-target") {
+    FastCore = FastTarget = true;
+  } else if (arg == "--fast-reduce") {
+    if (i + 1 >= argc) UsageExit(arg);
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(argv[i + 1], &end, 10);
+    if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || n < 1 || n > INT_MAX) UsageExit(arg);
+    FastCore = true;
+    FastReduceInterval = static_cast<int>(n);
+    ++i;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
 
 void ResetOptions() {
   ResetControl();
+  FastCore = false;
+  FastLuby = false;
+  FastTarget = false;
+  FastReduceInterval = 2000;
   for (const OptionSpec& spec : kOptions)
     std::visit(
         [](const auto& slot) {
@@ -244,9 +279,10 @@ int ParseOptions(int argc, char** argv) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     if (arg[1] == '-') {
-      // The one long option, for front ends: --report-fd N (ground/Control.h).
-      // It is not echoed and not in the usage text; any other "--" argument
-      // is a usage error as before.
+      // The long options: the fast core's switches, and --report-fd N for
+      // front ends (ground/Control.h).  None is echoed or in the usage text;
+      // any other "--" argument is a usage error as before.
+      if (ParseFastOption(argc, argv, i)) continue;
       if (std::string(arg) != "--report-fd" || i + 1 >= argc) UsageExit(arg);
       char* end = nullptr;
       errno = 0;

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// The fast core (fast/FastCore.h), CNF only: long options, not echoed.
+extern bool FastCore;               // --fast  search with the fast core
+extern bool FastLuby;               // --fast-luby  Luby restarts in place of glue restarts
+extern bool FastTarget;             // --fast-target  stable phases with target phases, rephasing
+extern int FastReduceInterval;      // --fast-reduce N  conflicts before the first reduction (2000)
 extern int TimeLimit;               // -t  CPU seconds of searching
 extern int RandomBacktracks;        // -B  random backtrack every # backtracks (0 = off)
 extern int8_t DecisionHeuristic;    // -D  0 fixed order, 1 VSIDS (low 8 bits, signed)

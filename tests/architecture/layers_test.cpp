@@ -1,7 +1,11 @@
 // The folders of src/ form floors: a folder includes only folders below it.
 //
 //   ground -> state -> decision -> pb -> deduce -> diagnose -> search
-//          -> optimize -> driver
+//          -> optimize -> fast -> driver
+//
+// fast, the second search core, sits beside the specified one rather than
+// on it: besides its own folder it includes only ground, state and the
+// answer of a search (search/Search.h).
 //
 // ground holds what every floor needs (options, fatal exits, timer, random
 // draws, line reading, the object pointers); driver, the program's front end,
@@ -31,8 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb",    "deduce",
-                                          "diagnose", "search", "optimize", "driver"};
+const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb",   "deduce",
+                                          "diagnose", "search", "optimize", "fast", "driver"};
 
 // The front end's floors; "ground" stands for the input library, and
 // "programs" for the files directly in app/ or tools/.
@@ -66,6 +70,10 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
     faults.push_back(file + ": folder " + folder + " has no place in the order of floors");
     return faults;
   }
+  const auto besideTheSpecifiedCore = [](const std::string& target) {
+    return target.rfind("ground/", 0) == 0 || target.rfind("state/", 0) == 0 || target.rfind("fast/", 0) == 0 ||
+           target == "search/Search.h";
+  };
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -81,6 +89,8 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
       faults.push_back(file + ": includes " + target + " (of src/, only the input library)");
     else if (floor > own)
       faults.push_back(file + ": includes " + target + " (" + folder + " is below " + other + ")");
+    else if (folder == "fast" && !besideTheSpecifiedCore(target))
+      faults.push_back(file + ": includes " + target + " (fast uses only ground, state and search/Search.h)");
   }
   return faults;
 }
@@ -106,6 +116,13 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUp) {
        "// #include \"deduce/Deduction.h\"\n#include \"misc/Thing.h\"\n",
        {"f.cpp: includes misc/Thing.h (folder misc is not in src/)"}},
       {"extra", "#include \"ground/Fatal.h\"\n", {"f.cpp: folder extra has no place in the order of floors"}},
+      {"fast",
+       "#include \"fast/FastOps.h\"\n#include \"search/Search.h\"\n#include \"state/SolverState.h\"\n"
+       "#include \"deduce/ClausePool.h\"\n#include \"search/Other.h\"\n",
+       {"f.cpp: includes deduce/ClausePool.h (fast uses only ground, state and search/Search.h)",
+        "f.cpp: includes search/Other.h (fast uses only ground, state and search/Search.h)"}},
+      {"optimize", "#include \"fast/FastCore.h\"\n", {"f.cpp: includes fast/FastCore.h (optimize is below fast)"}},
+      {"driver", "#include \"fast/FastCore.h\"\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Faults("f.cpp", c.folder, c.text), c.faults) << c.folder << ": " << c.text;
 }

@@ -79,18 +79,36 @@ constexpr int kSlowdown = 3;
 constexpr int kSlowdown = 1;
 #endif
 
+// fast: the switch of the fast core the rows run under ("" = the specified
+// core); its UNS answers come with a DRAT proof that drat-trim must verify.
 struct BenchShard {
   const char* kind;
   int index;
   int count;
+  const char* fast;
 };
 
-void PrintTo(const BenchShard& s, std::ostream* os) { *os << s.kind << " " << s.index + 1 << "/" << s.count; }
+void PrintTo(const BenchShard& s, std::ostream* os) {
+  *os << s.kind << " " << s.index + 1 << "/" << s.count << " " << s.fast;
+}
 
-const BenchShard kShards[] = {{"cnf", 0, 3}, {"cnf", 1, 3}, {"cnf", 2, 3}, {"dec", 0, 1}, {"opt", 0, 2}, {"opt", 1, 2}};
+const BenchShard kShards[] = {{"cnf", 0, 3, ""},
+                              {"cnf", 1, 3, ""},
+                              {"cnf", 2, 3, ""},
+                              {"dec", 0, 1, ""},
+                              {"opt", 0, 2, ""},
+                              {"opt", 1, 2, ""},
+                              {"cnf", 0, 2, "--fast"},
+                              {"cnf", 1, 2, "--fast"},
+                              {"cnf", 0, 1, "--fast-luby"},
+                              {"cnf", 0, 1, "--fast-target"}};
 
-std::vector<std::string> OptionsFor(const std::string& kind, int timeLimit) {
+std::vector<std::string> OptionsFor(const std::string& kind, int timeLimit, const std::string& fast) {
   std::vector<std::string> args = {"-E", "-a", "-e", "1", "-t", std::to_string(timeLimit)};
+  if (!fast.empty()) {
+    args.insert(args.end(), {"-c", fast});
+    return args;
+  }
   if (kind == "cnf") args.insert(args.end(), {"-c", "-D", "1", "-S", "200"});
   if (kind == "opt") args.push_back("-I");
   return args;
@@ -122,7 +140,10 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
   std::vector<std::string> timedOut;
   for (const BenchRow& row : rows) {
     const std::string cnf = draxen_test::BenchDir() + "/" + row.path;
-    std::vector<std::string> args = OptionsFor(row.kind, timeLimit);
+    const std::string fast = shard.fast;
+    std::vector<std::string> args = OptionsFor(row.kind, timeLimit, fast);
+    const std::string proof = scratch.Path("run.drat");
+    if (!fast.empty()) args.insert(args.end(), {"-Q", proof});
     args.insert(args.end(), {"-f", cnf});
     const RunResult r = draxen_test::RunDraxen(args, 4 * timeLimit + 60);
     const Answer a = ParseAnswer(r, 1 << 30);  // assignments are checked by draxen-check
@@ -155,10 +176,14 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
     }
     if (row.kind != "opt") {
       const std::string verdict = a.verdict == Verdict::Sat ? "SAT" : "UNSAT";
-      if (verdict != row.expected)
+      if (verdict != row.expected) {
         failed("answer " + verdict + ", expected " + row.expected);
-      else if (a.verdict == Verdict::Sat)
+      } else if (a.verdict == Verdict::Sat) {
         checkSolution("");
+      } else if (!fast.empty()) {
+        const std::string wrong = JudgeProof(cnf, proof, a);
+        if (!wrong.empty()) failed(wrong);
+      }
       continue;
     }
     if (row.expected == "UNSAT") {
@@ -185,8 +210,13 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, BenchManifest, ::testing::ValuesIn(kShards),
                          [](const ::testing::TestParamInfo<BenchShard>& info) {
-                           return std::string(info.param.kind) + std::to_string(info.param.index + 1) + "of" +
-                                  std::to_string(info.param.count);
+                           std::string name = std::string(info.param.kind) + std::to_string(info.param.index + 1) +
+                                              "of" + std::to_string(info.param.count);
+                           const std::string fast = info.param.fast;  // "--fast-luby": "FastLuby"
+                           if (!fast.empty()) name += "Fast";
+                           for (std::size_t k = 6; k < fast.size(); ++k)
+                             if (fast[k] != '-') name += fast[k - 1] == '-' ? static_cast<char>(fast[k] - 32) : fast[k];
+                           return name;
                          });
 
 }  // namespace

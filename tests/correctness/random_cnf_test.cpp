@@ -102,6 +102,13 @@ const CnfOptionSet kOptionSets[] = {
     {"VsidsPhases", {"-D", "1", "-p"}, 31000},
     {"VsidsPhasesLubyFlipping", {"-D", "1", "-p", "-u", "1", "-s", "-z"}, 32000},
     {"VsidsExtensionsEverything", {"-D", "1", "-K", "-u", "2", "-p", "-R", "3", "-B", "7", "-G", "5", "-w"}, 33000},
+    // The fast core under each of its switches; the specified core's search
+    // options are ignored there.
+    {"Fast", {"--fast"}, 34000},
+    {"FastLuby", {"--fast-luby"}, 35000},
+    {"FastTarget", {"--fast-target"}, 36000},
+    {"FastReduceOften", {"--fast-reduce", "1", "--fast-target"}, 37000},
+    {"FastIgnoresSearchOptions", {"--fast", "-D", "1", "-S", "5", "-B", "7", "-G", "3", "-R", "2", "-K", "-p"}, 38000},
 };
 
 void PrintTo(const CnfOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }

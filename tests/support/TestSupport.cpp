@@ -196,9 +196,13 @@ std::string MaskCpuTimes(std::string out) {
 
 void ResetForTest() { ResetAllGlobals(); }
 
-void BuildCnf(const std::string& cnfText) {
+int ReadCnfText(const std::string& cnfText) {
   CreateGlobalObjects();
-  const int literals = TheCnfReader->ReadCnf(*TextInput(cnfText), "test.cnf");
+  return TheCnfReader->ReadCnf(*TextInput(cnfText), "test.cnf");
+}
+
+void BuildCnf(const std::string& cnfText) {
+  const int literals = ReadCnfText(cnfText);
   BuildPool(literals + NumClauses);
   InitSearch();
 }

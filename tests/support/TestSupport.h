@@ -40,6 +40,9 @@ std::string MaskCpuTimes(std::string out);
 //   BuildPB:  creates PBConst, reads the PB text, prepares it
 //             (and adds the PB literal scores under -D 1).
 void ResetForTest();
+// Creates the global objects and reads cnfText with the CNF reader (Clauses,
+// NumVars, ...); returns the literals read.
+int ReadCnfText(const std::string& cnfText);
 void BuildCnf(const std::string& cnfText);
 void BuildPB(const std::string& pbText);
 

@@ -1,0 +1,5 @@
+#include "fast/FastState.h"
+
+FastState Fast;
+
+void ResetFastState() { Fast = FastState(); }

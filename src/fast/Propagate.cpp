@@ -1,0 +1,79 @@
+// Unit propagation over the trail with two watched literals and blockers.
+#include "fast/FastOps.h"
+
+bool Propagate() {
+  signed char* const value = Fast.value.data();
+  uint32_t* const arena = Fast.arena.data();
+  long long visits = 0;
+  long long moves = 0;
+  const std::size_t before = Fast.trail.size();
+  bool ok = true;
+  while (ok && Fast.propagated < Fast.trail.size()) {
+    const Lit falseLit = Neg(Fast.trail[Fast.propagated++]);
+    std::vector<Watch>& list = Fast.watches[falseLit];
+    Watch* i = list.data();
+    Watch* j = i;
+    Watch* const end = i + list.size();
+    while (i != end) {
+      const Watch w = *i++;
+      const signed char blockerValue = value[w.blocker];
+      if (blockerValue > 0) {
+        *j++ = w;
+        continue;
+      }
+      if (w.ref == kBinaryWatch) {
+        *j++ = w;
+        if (blockerValue == 0) {
+          Assign(w.blocker, BinaryReason(falseLit));
+          continue;
+        }
+        Fast.conflictRef = kBinaryWatch;
+        Fast.conflictBinary[0] = falseLit;
+        Fast.conflictBinary[1] = w.blocker;
+        ok = false;
+        break;
+      }
+      ++visits;
+      Lit* lits = arena + w.ref + kHeaderWords;
+      // The false literal goes second; the first is the other watch.
+      if (lits[0] == falseLit) {
+        lits[0] = lits[1];
+        lits[1] = falseLit;
+      }
+      const Lit first = lits[0];
+      const signed char firstValue = value[first];
+      if (first != w.blocker && firstValue > 0) {
+        *j++ = Watch{w.ref, first};
+        continue;
+      }
+      const uint32_t size = arena[w.ref];
+      bool moved = false;
+      for (uint32_t k = 2; k < size; ++k) {
+        const Lit other = lits[k];
+        if (value[other] >= 0) {
+          lits[1] = other;
+          lits[k] = falseLit;
+          Fast.watches[other].push_back(Watch{w.ref, first});
+          ++moves;
+          moved = true;
+          break;
+        }
+      }
+      if (moved) continue;
+      *j++ = Watch{w.ref, first};
+      if (firstValue == 0) {
+        Assign(first, w.ref);
+        continue;
+      }
+      Fast.conflictRef = w.ref;
+      ok = false;
+      break;
+    }
+    while (i != end) *j++ = *i++;
+    list.resize(static_cast<std::size_t>(j - list.data()));
+  }
+  Fast.stats.propagations += static_cast<long long>(Fast.trail.size() - before);
+  Fast.stats.visits += visits;
+  Fast.stats.watchMoves += moves;
+  return ok;
+}
