@@ -16,6 +16,8 @@
 
 #include "state/ClauseStore.h"
 
+class InputSource;
+
 // Literal is in no bucket.  Negative, so no position in a bucket of any size
 // can equal it.
 constexpr int NoSlot = -1;
@@ -71,6 +73,8 @@ class Decision {
   // Raises the score of each literal of a learned clause by its ClauseWeight.
   void BumpClauseScores(ClauseRef clause);
   void ReadPiFile(const std::string& inputName);
+  // The same reading from an input already open; name names it in messages.
+  void ReadPi(InputSource& source, const std::string& name);
 
   void InsertPosLit(int v);
   void InsertNegLit(int v);

@@ -35,7 +35,11 @@ void Decision::ReadPiFile(const std::string& inputName) {
   const std::string name = inputName + ".pi";
   const OpenedInput input = OpenInput(name);
   if (!input) PiOpenFailed(name);
-  LineReader reader(*input.source, name);
+  ReadPi(*input.source, name);
+}
+
+void Decision::ReadPi(InputSource& source, const std::string& name) {
+  LineReader reader(source, name);
   std::string_view line;
   PatternValues values;
   while (reader.Next(line, SkipPiLine)) {

@@ -23,6 +23,12 @@
 #include <utility>
 
 std::size_t RawFile::Read(void* buffer, std::size_t size) {
+  if (file_ == nullptr) {
+    const std::size_t n = std::min(size, bytes_.size() - bytesRead_);
+    std::memcpy(buffer, bytes_.data() + bytesRead_, n);
+    bytesRead_ += n;
+    return n;
+  }
   errno = 0;
   const std::size_t n = std::fread(buffer, 1, size, file_);
   if (n < size && std::ferror(file_) && error_ == 0) error_ = errno != 0 ? errno : EIO;

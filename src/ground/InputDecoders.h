@@ -6,16 +6,20 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "ground/InputSource.h"
 
 // The raw bytes of an open file, read with large reads: a reader asks for a
 // megabyte at a time, which stdio hands straight to the system.  An owned
 // file is closed with this object, also when a fatal error unwinds
-// (fuzzing builds) past it; standard input is not owned.
+// (fuzzing builds) past it; standard input is not owned.  Bytes held in
+// memory stand in for a file too (fuzzing: compressed inputs without a file).
 class RawFile {
  public:
   RawFile(FILE* file, bool owned) : file_(file), owned_(owned) {}
+  explicit RawFile(std::string bytes) : file_(nullptr), owned_(false), bytes_(std::move(bytes)) {}
   ~RawFile() {
     if (owned_) std::fclose(file_);
   }
@@ -27,9 +31,11 @@ class RawFile {
   int Error() const { return error_; }
 
  private:
-  FILE* file_;
+  FILE* file_;  // null: the bytes are bytes_
   bool owned_;
   int error_ = 0;
+  std::string bytes_;
+  std::size_t bytesRead_ = 0;
 };
 
 enum class Compression { None, Gzip, Bzip2, Xz, Zstd };

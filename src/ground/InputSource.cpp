@@ -1,5 +1,7 @@
 #include "ground/InputSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -80,6 +82,13 @@ std::unique_ptr<InputSource> OpenStandardInput() { return Open(std::make_unique<
 
 std::unique_ptr<InputSource> TextInput(std::string text) { return std::make_unique<TextSource>(std::move(text)); }
 
+std::unique_ptr<InputSource> MemoryInput(std::string text) {
+  const std::size_t head = std::min(text.size(), kMagicSize);
+  if (DetectCompression(reinterpret_cast<const unsigned char*>(text.data()), head) == Compression::None)
+    return TextInput(std::move(text));
+  return Open(std::make_unique<RawFile>(std::move(text)));
+}
+
 bool ReadWholeInput(const std::string& path, std::string& text, std::string& error) {
   text.clear();
   error.clear();
@@ -96,14 +105,21 @@ bool ReadWholeInput(const std::string& path, std::string& text, std::string& err
     }
     source = std::move(opened.source);
   }
-  const std::size_t kChunk = 1 << 20;
+  // One byte past a plain file's size lets the first read meet its end
+  // without growing the buffer.
+  std::size_t capacity = 4096;
+  struct stat info;
+  if (path != "-" && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0)
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  text.resize(capacity);
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t at = text.size();
-    text.resize(at + kChunk);
-    const std::size_t n = source->Read(&text[at], kChunk);
-    text.resize(at + n);
+    if (used == text.size()) text.resize(2 * text.size());
+    const std::size_t n = source->Read(&text[used], text.size() - used);
     if (n == 0) break;
+    used += n;
   }
+  text.resize(used);
   if (!source->Failure().empty()) {
     error = name + ": " + source->Failure();
     return false;

@@ -59,8 +59,14 @@ std::unique_ptr<InputSource> OpenStandardInput();
 // microbenchmarks).  Never decoded.
 std::unique_ptr<InputSource> TextInput(std::string text);
 
+// The bytes of text as an input decoded as OpenInput decodes a file: the
+// compressed forms are told by their first bytes, anything else reads as
+// TextInput reads it (fuzzing the readers without a file).
+std::unique_ptr<InputSource> MemoryInput(std::string text);
+
 // The whole decoded text of the file at path ("-": standard input), for tools
-// that want it in one piece.  False with error set to one line naming the
+// that want it in one piece.  A plain file is read into a buffer of its own
+// size; decoded text grows its buffer by doubling.  False with error set to one line naming the
 // file and the problem ("x.cnf.gz: the gzip data is truncated") when the file
 // cannot be opened or decoded.
 bool ReadWholeInput(const std::string& path, std::string& text, std::string& error);

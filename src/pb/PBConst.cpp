@@ -101,10 +101,14 @@ void PBConst::readPBFile(const char* fileName) {
   const std::string file = fileName;
   const OpenedInput input = OpenInput(file);
   if (!input) PBOpenFailed(file);
+  readPB(*input.source, file);
+}
+
+void PBConst::readPB(InputSource& source, const std::string& file) {
   pbFileName = file;
   varPos.assign(static_cast<std::size_t>(NumVars) + 1, -1);
   varPosUsed.clear();
-  LineReader reader(*input.source, file);
+  LineReader reader(source, file);
   std::string_view line;
   PatternValues values;
   auto checked = [&](PatternResult r) {

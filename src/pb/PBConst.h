@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+class InputSource;
+
 enum : unsigned char { PB_CONFLICT = 0, PB_SATISFIED = 1, PB_IMPLYING = 2, PB_OPEN = 3 };
 
 // An allocator that leaves the elements a resize adds uninitialised: a buffer
@@ -101,6 +103,8 @@ class PBConst {
   void SizeTables();
 
   void readPBFile(const char* fileName);
+  // The same reading from an input already open; file names it in messages.
+  void readPB(InputSource& source, const std::string& file);
   void preparePBConstraints();
   void findInitUnitLits(int index);
   void identifyInitUnitLits(PB_CONSTRAINT* c);
@@ -172,3 +176,5 @@ class PBConst {
 // fileName into it and prepares its constraints; under -D 1 the PB literals
 // get their initial scores.
 void LoadPBConstraints(const std::string& fileName);
+// The same from an input already open (fuzzing); file names it in messages.
+void LoadPBConstraints(InputSource& source, const std::string& file);

@@ -30,13 +30,23 @@ bool AllConstraintsSettled() {
   return !(IncrementalPB && objective >= 0 && !AllAssigned(ThePBConst->PBConstraints[objective]));
 }
 
-}  // namespace
-
-void LoadPBConstraints(const std::string& fileName) {
+// The store is made and sized before read fills it, then prepared.
+template <typename Read>
+void Load(Read read) {
   ThePBConst = new PBConst();
   PBConstraintsSettled = AllConstraintsSettled;
   ThePBConst->SizeTables();
-  ThePBConst->readPBFile(fileName.c_str());
+  read();
   ThePBConst->preparePBConstraints();
   if (DecisionHeuristic == 1) ThePBConst->addPBLiteralScores();
+}
+
+}  // namespace
+
+void LoadPBConstraints(const std::string& fileName) {
+  Load([&] { ThePBConst->readPBFile(fileName.c_str()); });
+}
+
+void LoadPBConstraints(InputSource& source, const std::string& file) {
+  Load([&] { ThePBConst->readPB(source, file); });
 }

@@ -3,10 +3,12 @@
 // and a CPU limit of one second.
 //
 // The answers are judged as well (RunJudge.h).  When draxen-check's readers
-// accept the two files, the run gets them rewritten in plain form, so that
-// the solver and the judge read the same problem, and a wrong answer aborts
-// like a crash.  Files the readers reject go to the solver as they are, for
-// crashes only.
+// accept the two files, the run gets them, for inputs of even size,
+// rewritten in plain form, so that the solver and the judge read the same
+// problem; for inputs of odd size the files stay as written, so that the
+// solver's readers meet every oddity the judge's readers accept, and the
+// answer is judged all the same.  A wrong answer aborts like a crash.  Files
+// the readers reject go to the solver as they are, for crashes only.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     judged = false;
   }
   judged = judged && problem.cnf.numVars <= 16;
-  if (judged) {
+  const bool raw = size % 2 == 1;
+  if (judged && !raw) {
     WriteText(cnfFile.path(), fuzz::CnfText(problem.cnf));
     if (problem.usePB) WriteText(pbPath, fuzz::PBText(problem.pb));
   }
@@ -101,9 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!wrong.empty()) {
       std::string command;
       for (std::size_t k = 1; k < args.size(); ++k) command += " " + args[k];
-      std::fprintf(stderr, "WRONG ANSWER: %s\ncommand: draxen%s\n--- CNF\n%s--- PB%s\n%s--- output\n%s\n",
-                   wrong.c_str(), command.c_str(), fuzz::CnfText(problem.cnf).c_str(),
-                   problem.usePB ? "" : " (not read, -c)", fuzz::PBText(problem.pb).c_str(), out.c_str());
+      std::fprintf(stderr, "WRONG ANSWER: %s\ncommand: draxen%s\n--- CNF%s\n%s--- PB%s\n%s--- output\n%s\n",
+                   wrong.c_str(), command.c_str(), raw ? " (as read; the files were given raw)" : "",
+                   fuzz::CnfText(problem.cnf).c_str(), problem.usePB ? "" : " (not read, -c)",
+                   fuzz::PBText(problem.pb).c_str(), out.c_str());
       std::abort();
     }
   }

@@ -270,3 +270,46 @@ TEST(CompressedInput, ReadWholeInputDecodesAndNamesItsFailures) {
   std::remove(path.c_str());
   rmdir(dir.c_str());
 }
+
+namespace {
+
+// All of a source's text, read step bytes at a time.
+std::string Drain(InputSource& source, std::size_t step) {
+  std::string text(step, '\0'), all;
+  for (std::size_t n; (n = source.Read(&text[0], step)) != 0;) all.append(text, 0, n);
+  return all;
+}
+
+}  // namespace
+
+// Bytes in memory read as the same bytes in a file: decoded when they begin
+// as compressed data, as they are otherwise (and then sized for the reader).
+TEST(CompressedInput, MemoryInputReadsAsAFile) {
+  const std::string text = "p cnf 3 2\n1 -2 0\n2 3 0\n";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.format);
+    const std::string bytes = CompressInTwo(tool, text);
+    auto whole = MemoryInput(bytes);
+    EXPECT_EQ(Drain(*whole, 5), text);
+    EXPECT_EQ(whole->Failure(), "");
+    auto cut = MemoryInput(bytes.substr(0, bytes.size() - 7));
+    const std::string good = Drain(*cut, 4096);
+    EXPECT_EQ(text.compare(0, good.size(), good), 0) << "the good text comes first";
+    EXPECT_EQ(cut->Failure(), std::string("the ") + tool.format + " data is truncated");
+  }
+  for (const std::string& plain : {std::string(), std::string("BZh"), std::string("\x1f", 1), text}) {
+    auto source = MemoryInput(plain);
+    EXPECT_EQ(source->Remaining(), plain.size());
+    EXPECT_EQ(Drain(*source, 3), plain);
+    EXPECT_EQ(source->Failure(), "");
+  }
+  // An empty file reads as empty text.
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/empty";
+  WriteFile(path, "");
+  std::string read = "old", error;
+  EXPECT_TRUE(ReadWholeInput(path, read, error)) << error;
+  EXPECT_EQ(read, "");
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+}
