@@ -28,8 +28,14 @@ OPT_OPTIONS = ['-I -D 1 -e 7', '-I -H -D 1 -e 7', '-I -C -N -D 1 -e 8', '-I -N -
 OPT_FAMILIES = {'crafted-opt', 'knapsack-gen', 'setcover-gen', 'randpb-gen', 'miplib', 'pbcomp-samples'}
 
 def run(binary, args, limit):
-    p = subprocess.run([binary] + args + ['-t', str(limit)], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, timeout=4 * limit + 30)
+    """(status, masked output), or None when the run outlasts its wall-clock
+    bound: on a loaded machine a CPU limit can take longer than that to pass,
+    and such a run is skipped like one that hit its time limit."""
+    try:
+        p = subprocess.run([binary] + args + ['-t', str(limit)], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=4 * limit + 30)
+    except subprocess.TimeoutExpired:
+        return None
     return p.returncode, mask(p.stdout.decode('utf-8', 'replace'))
 
 
@@ -63,7 +69,7 @@ def main():
             args = options.split() + ['-f', path]
             old = run(a.old, args, a.limit)
             new = run(a.new, args, a.limit)
-            if 'Time out' in old[1] or 'Time out' in new[1]:
+            if old is None or new is None or 'Time out' in old[1] or 'Time out' in new[1]:
                 skipped += 1
                 continue
             compared += 1

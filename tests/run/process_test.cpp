@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "run/RunTmp.h"
 #include "support/Oracle.h"
 #include "support/TestSupport.h"
 
@@ -50,38 +51,17 @@ std::string Pigeons(int holes) {
 
 // The runs of a test keep their private folders in a folder of the test's
 // own, which must be empty at the end.
-class OwnTmp {
+class OwnTmp : public draxen_run_test::OwnTmpdir {
  public:
-  explicit OwnTmp(const Scratch& dir) : path_(dir.Path("tmp")) {
-    std::filesystem::create_directory(path_);
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) old_ = old, hadOld_ = true;
-    setenv("TMPDIR", path_.c_str(), 1);
-  }
-  ~OwnTmp() {
-    if (hadOld_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-  bool Empty() const { return std::filesystem::is_empty(path_); }
+  explicit OwnTmp(const Scratch& dir) : OwnTmpdir(dir, "tmp") {}
   // The pids of the workers running in it (they name their input there).
   std::vector<pid_t> Workers() const {
     std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename();
-      if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-      std::string cmdline = draxen_test::ReadFileBytes(entry.path().string() + "/cmdline");
-      std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-      if (Has(cmdline, path_ + "/draxen-run-") && Has(cmdline, "--report-fd")) found.push_back(std::stoi(name));
-    }
+    for (const std::string& process : LeftRunning())
+      if (Has(process, "--report-fd")) found.push_back(std::stoi(process));
     std::sort(found.begin(), found.end());
     return found;
   }
-
- private:
-  std::string path_, old_;
-  bool hadOld_ = false;
 };
 
 // draxen-run started with its standard input and output on pipes.

@@ -19,10 +19,12 @@
 #include <random>
 #include <sstream>
 
+#include "run/RunTmp.h"
 #include "support/Oracle.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_oracle;
+using draxen_run_test::OwnTmpdir;
 using draxen_test::RunProgram;
 using draxen_test::RunResult;
 using draxen_test::WriteFile;
@@ -556,43 +558,6 @@ TEST(DraxenRun, ALongCommentIsNotHeldInMemory) {
 
 namespace {
 
-// The processes whose command line mentions text (the workers name their
-// input, which lies in the run's private folder).
-std::vector<std::string> ProcessesMentioning(const std::string& text) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-    std::string cmdline = draxen_test::ReadFileBytes(entry.path().string() + "/cmdline");
-    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    if (cmdline.find(text) != std::string::npos) found.push_back(name + ": " + cmdline);
-  }
-  return found;
-}
-
-// The runs of a test put their private folders in a folder of its own, so
-// that a worker left behind can be found by its command line.
-class OwnTmpdir {
- public:
-  explicit OwnTmpdir(const Scratch& dir) : path_(dir.Path("runs")) {
-    std::filesystem::create_directory(path_);
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) old_ = old, hadOld_ = true;
-    setenv("TMPDIR", path_.c_str(), 1);
-  }
-  ~OwnTmpdir() {
-    if (hadOld_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-  std::vector<std::string> LeftRunning() const { return ProcessesMentioning(path_ + "/draxen-run-"); }
-
- private:
-  std::string path_, old_;
-  bool hadOld_ = false;
-};
-
 // A knapsack with two capacity constraints over 40 items: many improving
 // solutions, an optimum far from proved within seconds.
 std::string KnapsackOpb() {
@@ -678,7 +643,7 @@ TEST(DraxenRun, InterruptionGivesTheBestSolutionSoFar) {
   const std::string opb = KnapsackOpb();
   const std::string path = dir.Path("knapsack.opb");
   WriteFile(path, opb);
-  OwnTmpdir tmp(dir);
+  OwnTmpdir tmp(dir, "runs");
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(std::string(jobs) + " workers");
     int out[2];
@@ -810,7 +775,7 @@ TEST(DraxenRun, ProofOfAnUnsatisfiableCnf) {
 // no worker is left running.
 TEST(DraxenRun, PortfolioAnswersAgreeWithBruteForce) {
   Scratch dir;
-  OwnTmpdir tmp(dir);
+  OwnTmpdir tmp(dir, "runs");
   std::mt19937 rng(19);
   int outcomes[3] = {0, 0, 0};  // unsatisfiable, satisfiable, optimum
   int restarted = 0;            // runs in which a worker was started again
