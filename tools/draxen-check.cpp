@@ -163,7 +163,7 @@ Output ReadOutput(const std::string& path) {
                  "\"; run draxen with -a; UNS and RES runs print none)");
   if (!valuesRead) BadInput(path, headerLine, "the assignment line is missing");
   out.valuesLine = headerLine + 1;
-  out.values = values;
+  out.values = std::move(values);
   return out;
 }
 
@@ -173,7 +173,7 @@ Values BlockValues(const Output& out, int numVars, const std::string& inputName)
   const std::string& path = out.path;
   const long lineNo = out.valuesLine;
   Values value(static_cast<std::size_t>(numVars) + 1, 0);
-  for (const std::string& token : SplitTokens(out.values)) {
+  ForEachToken(out.values, [&](const std::string& token) {
     long long lit = 0;
     if (ParseWholeInt(token, LLONG_MIN, LLONG_MAX, lit) != IntParse::Ok)
       BadInput(path, lineNo, "expected a literal in the assignment, found \"" + token.substr(0, 40) + "\"");
@@ -184,7 +184,7 @@ Values BlockValues(const Output& out, int numVars, const std::string& inputName)
     const int var = static_cast<int>(std::llabs(lit));
     if (value[var] != 0) BadInput(path, lineNo, "variable " + std::to_string(var) + " assigned twice");
     value[var] = lit > 0 ? 1 : -1;
-  }
+  });
   for (int var = 1; var <= numVars; ++var)
     if (value[var] == 0) BadInput(path, lineNo, "variable " + std::to_string(var) + " has no value");
   return value;

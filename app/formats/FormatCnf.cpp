@@ -95,6 +95,9 @@ LoadedInput LoadPair(InputFiles& files, const std::string& cnfPath) {
 }
 
 void PrintCnfValues(std::ostream& out, int numVars, const Assignment& values) {
+  // Written a piece at a time: millions of variables need no text of them
+  // all at once.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string text;
   std::string line = "v";
   for (int v = 1; v <= numVars; ++v) {
@@ -102,6 +105,10 @@ void PrintCnfValues(std::ostream& out, int numVars, const Assignment& values) {
     if (line.size() + lit.size() > 80) {
       text += line + "\n";
       line = "v";
+      if (text.size() >= kPiece) {
+        out << text;
+        text.clear();
+      }
     }
     line += lit;
   }

@@ -47,9 +47,12 @@ class LineSplitter {
  public:
   template <class F>
   void Feed(const char* data, std::size_t n, F&& line) {
+    // Only the new bytes are searched for a line end: a line of many
+    // pieces (a solution of millions of variables) is scanned once.
+    std::size_t from = pending_.size();
     pending_.append(data, n);
     std::size_t start = 0;
-    for (std::size_t nl; (nl = pending_.find('\n', start)) != std::string::npos; start = nl + 1)
+    for (std::size_t nl; (nl = pending_.find('\n', from)) != std::string::npos; start = from = nl + 1)
       line(pending_.substr(start, nl - start));
     pending_.erase(0, start);
   }

@@ -22,6 +22,9 @@ void Decision::Push(int lit) {
   }
   ImplQueue.push_back(lit);
   ++CurrentDLevel;
+  // The trail's levels grow as they are reached, not to the header's count.
+  if (static_cast<std::size_t>(CurrentDLevel) >= LevelVars.size())
+    LevelVars.resize(static_cast<std::size_t>(CurrentDLevel) + 1);
 }
 
 bool Decision::Decide() {

@@ -20,12 +20,16 @@ void BuildPool(int nodes, bool freshScores) {
   // instead compiles to one pass per bit-field.)
   LitPool.clear();
   LitPool.resize(static_cast<std::size_t>(nodes) + 5);
+  Vars.SizeSearchTables(NumVars + 1, PointerBlockers, SavePhases);
   for (int v = 1; v <= NumVars; ++v) {
     Vars.PosPointers[v].clear();
     Vars.NegPointers[v].clear();
-    Vars.PosBlockers[v].clear();
-    Vars.NegBlockers[v].clear();
   }
+  if (PointerBlockers)
+    for (int v = 1; v <= NumVars; ++v) {
+      Vars.PosBlockers[v].clear();
+      Vars.NegBlockers[v].clear();
+    }
   if (DecisionHeuristic == 1 && freshScores) {
     TheDecision->InitialScores();
     if (UsePB && ThePBConst != nullptr) ThePBConst->addPBLiteralScores();

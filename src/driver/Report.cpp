@@ -99,11 +99,18 @@ std::string CountersRecord(const char* kind) {
 }
 
 void PrintAssignment() {
+  // Written a piece at a time: a header of millions of variables needs no
+  // text of them all at once.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string out = "Variable Assignments Satisfying CNF Formula: \n";
   for (int v = 1; v <= NumVars; ++v) {
     if (Vars.VarValue[v] == -1) out += '-';
     out += std::to_string(v);
     out += ' ';
+    if (out.size() >= kPiece) {
+      std::cout << out;
+      out.clear();
+    }
   }
   out += "\n\n";
   std::cout << out << std::flush;
@@ -112,6 +119,10 @@ void PrintAssignment() {
     for (int v = 1; v <= NumVars; ++v) {
       record += Vars.VarValue[v] == -1 ? " -" : " ";
       record += std::to_string(v);
+      if (record.size() >= kPiece) {
+        WriteRecordPiece(record);
+        record.clear();
+      }
     }
     WriteRecord(record);
   }

@@ -8,16 +8,20 @@ int ReportFd = -1;
 volatile std::sig_atomic_t StopRequested = 0;
 void (*Heartbeat)() = nullptr;
 
-void WriteRecord(const std::string& line) {
+void WriteRecordPiece(const std::string& piece) {
   if (ReportFd < 0) return;
-  const std::string text = line + "\n";
   std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(ReportFd, text.data() + done, text.size() - done);
+  while (done < piece.size()) {
+    const ssize_t n = write(ReportFd, piece.data() + done, piece.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+void WriteRecord(const std::string& line) {
+  if (ReportFd < 0) return;
+  WriteRecordPiece(line + "\n");
 }
 
 namespace {

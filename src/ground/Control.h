@@ -27,6 +27,9 @@ extern void (*Heartbeat)();                       // called about once a second 
 // Writes line and a line end to ReportFd, whole; nothing when ReportFd is -1.
 // A front end that has gone away is no reason to stop: errors are ignored.
 void WriteRecord(const std::string& line);
+// Writes the first piece(s) of a long record to ReportFd, without a line end;
+// WriteRecord writes its last piece.  No other record may come between.
+void WriteRecordPiece(const std::string& piece);
 
 // The SIGTERM and SIGINT handlers that set StopRequested (once each).
 void InstallStopHandlers();

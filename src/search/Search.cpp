@@ -170,7 +170,11 @@ void ResetSearchState() {
 }
 
 void InitSearch() {
-  LevelVars.resize(static_cast<std::size_t>(NumVars) + 1);
+  // A first block of levels; a decision beyond it adds its level
+  // (Decision::Push), so a header that declares more variables than the
+  // clauses use costs no levels.
+  const std::size_t firstLevels = std::min<std::size_t>(static_cast<std::size_t>(NumVars), 1023) + 1;
+  if (LevelVars.size() < firstLevels) LevelVars.resize(firstLevels);
   SeedRandom(RandomSeed);
   RestartAt = RestartPeriod = RestartSetting(RandomRestart);
 }

@@ -74,7 +74,8 @@ bool KeepLine(char, std::size_t) { return false; }
 std::string Quoted(std::string_view token) { return "\"" + std::string(token.substr(0, 40)) + "\""; }
 
 // The problem line "p cnf <variables> <clauses>" and nothing after it: sets
-// NumVars and NumClauses and sizes the variable state.  Text after the
+// NumVars and NumClauses and sizes the assignment tables (the search's
+// tables are sized by the core that runs).  Text after the
 // counts is refused, never dropped: it may be clauses (on the same line, or
 // behind a carriage return that ends no line).
 void ReadProblemLine(std::string_view line, const std::string& name, long lineNo) {
@@ -107,7 +108,7 @@ void ReadProblemLine(std::string_view line, const std::string& name, long lineNo
     std::cout << "vars num: " << NumVars << "\n";
     std::cout << "clauses num: " << NumClauses << " (could be false)\n";
   }
-  Vars.Resize(NumVars + 1, VsidsZeroInit ? 0 : 1);
+  Vars.SizeAssignment(NumVars + 1, VsidsZeroInit ? 0 : 1);
 }
 
 // A clause-ending token: one or more '0' characters.

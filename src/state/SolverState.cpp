@@ -18,7 +18,7 @@ std::vector<int> ImplQueue;
 ClauseStore Clauses;
 bool KeepLearnedClauses = true;
 
-void VarState::Resize(int n, unsigned char phase) {
+void VarState::SizeAssignment(int n, unsigned char phase) {
   const std::size_t size = static_cast<std::size_t>(n);
   VarDLevel.resize(size, -1);
   VarValue.resize(size, 0);
@@ -26,15 +26,26 @@ void VarState::Resize(int n, unsigned char phase) {
   VarReasonKind.resize(size, ReasonKind::None);
   VarPhase.resize(size, phase);
   VarInFormula.resize(size, false);
-  VarSeenStamp.resize(size, 0);
   VarAntecedent.resize(size, 0);
+}
+
+void VarState::SizeSearchTables(int n, bool blockers, bool savedPhases) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  VarSeenStamp.resize(size, 0);
   VarReason.resize(size);
   VarReasonStamp.resize(size, -1);
   PosPointers.resize(size);
   NegPointers.resize(size);
-  PosBlockers.resize(size);
-  NegBlockers.resize(size);
-  VarSavedPhase.resize(size, 0);
+  if (blockers) {
+    PosBlockers.resize(size);
+    NegBlockers.resize(size);
+  }
+  if (savedPhases) VarSavedPhase.resize(size, 0);
+}
+
+void VarState::Resize(int n, unsigned char phase) {
+  SizeAssignment(n, phase);
+  SizeSearchTables(n, true, true);
 }
 
 void FlushQueue() {

@@ -78,9 +78,22 @@ struct VarState {
   // Under -p only: the value each variable had when last unassigned (0 = none).
   std::vector<signed char> VarSavedPhase;
 
-  // Resizes every vector to n entries; existing entries keep their values,
-  // new ones get the fill values above and VarPhase = phase (the reader
-  // passes 0 under -z, else 1).
+  // The tables are sized in two steps, so that a header that declares far
+  // more variables than the clauses use costs only what the running core
+  // reads.  Existing entries keep their values, new ones get the fill
+  // values above.
+  //
+  // SizeAssignment: the assignment tables, which the reader, both cores and
+  // the report read (VarDLevel, VarValue, VarImplied, VarReasonKind,
+  // VarPhase = phase, VarInFormula, VarAntecedent); the reader sizes them
+  // at the "p" line, passing phase 0 under -z, else 1.
+  void SizeAssignment(int n, unsigned char phase);
+  // SizeSearchTables: the tables of the specified core's search (the stamps,
+  // the reasons, the pointer lists; the blocker lists only when blockers is
+  // set, VarSavedPhase only when savedPhases is set); BuildPool sizes them
+  // for -K and -p.  The fast core reads none of them.
+  void SizeSearchTables(int n, bool blockers, bool savedPhases);
+  // Both, with the blocker lists and VarSavedPhase.
   void Resize(int n, unsigned char phase);
 };
 extern VarState Vars;
@@ -106,8 +119,10 @@ constexpr int kMaxNodeVar = (1 << 29) - 1;  // largest variable a node can hold
 extern std::vector<LitNode> LitPool;
 
 // ---------------------------------------------------------------- other containers
-extern std::vector<std::vector<int>> LevelVars;  // per level 0..NumVars: variables
-                                                 // in assignment order (trail)
+extern std::vector<std::vector<int>> LevelVars;  // per level 0..CurrentDLevel at
+                                                 // least: variables in assignment
+                                                 // order (trail); grows with the
+                                                 // levels reached
 extern std::vector<int> ImplQueue;               // literals waiting to be assigned;
                                                  // taken from the back
 extern ClauseStore Clauses;                      // input clauses (canonical), then

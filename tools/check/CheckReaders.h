@@ -85,6 +85,22 @@ inline std::vector<std::string> SplitTokens(const std::string& line) {
   return tokens;
 }
 
+// Calls each(token) for the tokens of line in order, as SplitTokens gives
+// them, without holding a list of them (an assignment of millions).
+template <class Each>
+inline void ForEachToken(const std::string& line, Each&& each) {
+  std::string token;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+    if (pos == start) break;
+    token.assign(line, start, pos - start);
+    each(token);
+  }
+}
+
 // A whole token as a decimal integer (optional sign), within [lo, hi].
 enum class IntParse { Ok, NotInteger, OutOfRange };
 
