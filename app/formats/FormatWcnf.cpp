@@ -157,9 +157,11 @@ MaxSat ParseWcnf(const std::string& text) {
         finish();
         continue;
       }
-      const long long var = lit < 0 ? -lit : lit;
-      if (errno == ERANGE || var > INT_MAX / 2)
+      // A literal past 64 bits reads as LLONG_MIN or LLONG_MAX: refused
+      // before its magnitude is taken.
+      if (errno == ERANGE || lit > INT_MAX / 2 || lit < -(INT_MAX / 2))
         throw InputError(number, "the literal " + std::string(t) + " is too large");
+      const long long var = lit < 0 ? -lit : lit;
       if (sawP && var > m.numVars)
         throw InputError(number, "the literal " + std::string(t) + " names a variable beyond the " +
                                      std::to_string(m.numVars) + " of the \"p\" line");

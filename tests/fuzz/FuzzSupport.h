@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "driver/Globals.h"
@@ -81,6 +82,18 @@ inline void QuietStdout() {
   static bool done = false;
   if (!done) {
     std::freopen("/dev/null", "w", stdout);
+    done = true;
+  }
+}
+
+// Silences the engine's messages on std::cerr for the whole process: its
+// warnings, "Error:" lines and usage text, which a fuzzer meets on most
+// inputs.  Only the stream is silenced: libFuzzer and the sanitizers write
+// their reports to file descriptor 2 directly, so a finding still shows.
+inline void QuietStderrStream() {
+  static bool done = false;
+  if (!done) {
+    std::cerr.rdbuf(nullptr);  // every later write fails at once, unformatted
     done = true;
   }
 }

@@ -1,4 +1,6 @@
 // The option walk on arbitrary argument vectors (arguments split at NUL bytes).
+// Its warnings and usage errors are silenced (a user sees them on standard
+// error; here nearly every input has one).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietStdout();
+  fuzz::QuietStderrStream();
   std::vector<std::string> args{"draxen"};
   std::string current;
   for (size_t k = 0; k < size; ++k) {

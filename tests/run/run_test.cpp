@@ -403,6 +403,11 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
        ":3: the soft clause weights add up to more than 2147483647"},
       {"literal beyond the p line", "p wcnf 2 1 10\n10 1 3 0\n", {}, 1, ":2: the literal 3 names a variable beyond"},
       {"open clause at the end", "h 1 2\n", {}, 1, ":1: the last clause has no closing 0"},
+      {"a literal below -2^63",
+       "h 1 0\n4 -99999999999999999999 0\n",
+       {},
+       1,
+       ":2: the literal -99999999999999999999 is too large"},
       // A weight at TOP is hard: x1 must hold, which falsifies two soft clauses.
       {"weight at TOP is hard", "p wcnf 1 3 3\n3 1 0\n2 -1 0\n2 -1 0\n", {}, 30, "o 4\nc"},
       // Without TOP every clause is soft: falsifying the first one is cheaper.
