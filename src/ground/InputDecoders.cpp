@@ -15,6 +15,8 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,14 @@ std::size_t RawFile::Read(void* buffer, std::size_t size) {
   const std::size_t n = std::fread(buffer, 1, size, file_);
   if (n < size && std::ferror(file_) && error_ == 0) error_ = errno != 0 ? errno : EIO;
   return n;
+}
+
+std::size_t RawFile::Remaining() const {
+  if (file_ == nullptr) return bytes_.size() - bytesRead_;
+  struct stat info;
+  const long at = std::ftell(file_);
+  if (at < 0 || fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= at) return 0;
+  return static_cast<std::size_t>(info.st_size - at);
 }
 
 Compression DetectCompression(const unsigned char* head, std::size_t size) {

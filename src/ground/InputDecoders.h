@@ -29,6 +29,9 @@ class RawFile {
   std::size_t Read(void* buffer, std::size_t size);
   // The errno of the read that failed, 0 while none did.
   int Error() const { return error_; }
+  // Bytes left to read, known for bytes in memory and for a regular file (by
+  // its size when asked); 0 when it cannot be told.
+  std::size_t Remaining() const;
 
  private:
   FILE* file_;  // null: the bytes are bytes_

@@ -30,6 +30,12 @@ class PlainSource final : public InputSource {
     }
     return n + file_->Read(buffer + n, size - n);
   }
+  // A small regular file gets a reader's buffer of its own size, not the
+  // large one (a file that may grow, or is empty, is of unknown size).
+  std::size_t Remaining() const override {
+    const std::size_t rest = file_->Remaining();
+    return rest == 0 ? kUnknownSize : rest + (headSize_ - headPos_);
+  }
 
  private:
   std::unique_ptr<RawFile> file_;

@@ -15,21 +15,32 @@
 
 namespace fuzz {
 
-// A file under /tmp holding text, removed when the object goes.
+// The folder of the targets' files: /dev/shm, in memory, where it can be
+// written, else /tmp.  Creating, writing and removing a file per input on a
+// disk's file system costs more than many runs on tiny inputs.
+inline const std::string& TempFolder() {
+  static const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return folder;
+}
+
+// A file holding text, removed when the object goes.  The text is written
+// through the descriptor that created the file, never by truncating it.
 class TempFile {
  public:
   TempFile(const std::string& suffix, const std::string& text) {
-    char pattern[] = "/tmp/draxen-fuzz-XXXXXX";
-    int fd = mkstemp(pattern);
+    std::string pattern = TempFolder() + "/draxen-fuzz-XXXXXX";
+    const int fd = mkstemp(pattern.data());
     base_ = pattern;
-    if (fd >= 0) close(fd);
     path_ = base_ + suffix;
-    if (!suffix.empty()) std::rename(base_.c_str(), path_.c_str());
-    FILE* out = std::fopen(path_.c_str(), "wb");
-    if (out != nullptr) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      std::fclose(out);
+    if (fd >= 0) {
+      for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      close(fd);
     }
+    if (!suffix.empty()) std::rename(base_.c_str(), path_.c_str());
   }
   ~TempFile() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }
@@ -54,11 +65,11 @@ void Guarded(Body body) {
 class StdoutCapture {
  public:
   StdoutCapture() {
-    char pattern[] = "/tmp/draxen-fuzz-out-XXXXXX";
-    const int fd = mkstemp(pattern);
+    std::string pattern = TempFolder() + "/draxen-fuzz-out-XXXXXX";
+    const int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
-    std::freopen(pattern, "w+", stdout);
-    std::remove(pattern);
+    std::freopen(pattern.c_str(), "w+", stdout);
+    std::remove(pattern.c_str());
   }
   void Clear() {
     std::fflush(stdout);

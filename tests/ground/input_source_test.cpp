@@ -313,3 +313,22 @@ TEST(CompressedInput, MemoryInputReadsAsAFile) {
   std::remove(path.c_str());
   rmdir(dir.c_str());
 }
+
+// A plain regular file knows what remains of it, so that a reader's buffer
+// is sized by it; an empty file, a compressed one and a pipe do not.
+TEST(CompressedInput, APlainFileKnowsItsSize) {
+  const std::string text = "p cnf 3 2\n1 -2 0\n2 3 0\n";
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/plain.cnf", text);
+  OpenedInput plain = OpenInput(dir + "/plain.cnf");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain.source->Remaining(), text.size());
+  EXPECT_EQ(Drain(*plain.source, 4), text);
+  WriteFile(dir + "/empty.cnf", "");
+  WriteFile(dir + "/packed.cnf.gz", CompressInTwo(kTools[0], text));
+  for (const char* name : {"empty.cnf", "packed.cnf.gz"}) {
+    OpenedInput other = OpenInput(dir + "/" + name);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other.source->Remaining(), InputSource::kUnknownSize) << name;
+  }
+}
