@@ -68,7 +68,11 @@ bool RaisePbBound(uint32_t pb, int64_t bound);
 bool PropagatePb(Lit falseLit);
 // Gives back the count of lit's falsity (backtracking).
 inline void UndoPb(Lit falseLit) {
-  for (const PbOccur& o : Fast.pbOccurs[falseLit]) Fast.pbs[o.pb].slack += o.coef;
+  for (const PbOccur& o : Fast.pbOccurs[falseLit]) {
+    FastPb& c = Fast.pbs[o.pb];
+    c.slack += o.coef;
+    --c.falseCount;
+  }
 }
 // The reason clause of a literal implied by constraint pb: `implied`, then
 // the constraint's false literals assigned before it.

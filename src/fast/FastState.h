@@ -101,8 +101,11 @@ constexpr uint32_t kTier2Glue = 6;
 struct FastPb {
   int64_t bound = 0;
   int64_t slack = 0;
-  uint32_t begin = 0;  // its terms: pbTerms[begin, begin + size)
+  int64_t total = 0;        // the sum of its coefficients
+  uint32_t begin = 0;       // its terms: pbTerms[begin, begin + size)
   uint32_t size = 0;
+  uint32_t falseCount = 0;  // its false literals counted in the slack, in
+                            // trail order: pbFalse[begin, begin + falseCount)
 };
 struct PbTermRef {
   int64_t coef;
@@ -214,6 +217,7 @@ struct FastState {
   std::vector<FastPb> pbs;                   // by index, the outside reason's low bits
   std::vector<PbTermRef> pbTerms;            // every constraint's terms, coefficients
                                              // largest first, one range each
+  std::vector<Lit> pbFalse;                  // per constraint, see FastPb
   std::vector<std::vector<PbOccur>> pbOccurs;  // per literal: where it occurs
   std::vector<uint32_t> trailPos;            // per variable: its index on the trail
   std::vector<Lit> conflictLits;             // a PB conflict as a clause of false literals

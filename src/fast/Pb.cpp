@@ -21,6 +21,25 @@ void ImplyFrom(uint32_t pb) {
   }
 }
 
+// A reason or a conflict: false literals counted in the slack before the
+// trail index `before`, in trail order, until their coefficients sum past
+// `need` (the others can then not reach the bound; for a reason, with the
+// implied literal false).
+void FalseLiteralsBefore(uint32_t pb, uint32_t before, int64_t need, std::vector<Lit>& out) {
+  const FastPb& c = Fast.pbs[pb];
+  int64_t sum = 0;
+  const Lit* f = Fast.pbFalse.data() + c.begin;
+  for (const Lit* const end = f + c.falseCount; f != end && sum <= need; ++f) {
+    if (Fast.trailPos[VarOf(*f)] >= before) break;
+    out.push_back(*f);
+    for (const PbOccur& o : Fast.pbOccurs[*f])
+      if (o.pb == pb) {
+        sum += o.coef;
+        break;
+      }
+  }
+}
+
 }  // namespace
 
 bool AddPb(std::vector<PbTermRef>& terms, int64_t bound) {
@@ -33,15 +52,25 @@ bool AddPb(std::vector<PbTermRef>& terms, int64_t bound) {
   const uint32_t pb = static_cast<uint32_t>(Fast.pbs.size());
   FastPb c;
   c.bound = bound;
+  c.total = sum;
   c.begin = static_cast<uint32_t>(Fast.pbTerms.size());
   c.size = static_cast<uint32_t>(terms.size());
   // Falsity already propagated counts at once; the rest comes with propagation.
   c.slack = sum - bound;
+  std::vector<Lit> counted;
   for (const PbTermRef& t : terms) {
     Fast.pbTerms.push_back(t);
+    Fast.pbFalse.push_back(0);
     Fast.pbOccurs[t.lit].push_back(PbOccur{pb, t.coef});
-    if (Fast.value[t.lit] < 0 && Fast.trailPos[VarOf(t.lit)] < Fast.propagated) c.slack -= t.coef;
+    if (Fast.value[t.lit] < 0 && Fast.trailPos[VarOf(t.lit)] < Fast.propagated) {
+      c.slack -= t.coef;
+      counted.push_back(t.lit);
+    }
   }
+  std::sort(counted.begin(), counted.end(),
+            [](Lit a, Lit b) { return Fast.trailPos[VarOf(a)] < Fast.trailPos[VarOf(b)]; });
+  std::copy(counted.begin(), counted.end(), Fast.pbFalse.begin() + c.begin);
+  c.falseCount = static_cast<uint32_t>(counted.size());
   Fast.pbs.push_back(c);
   if (c.slack < 0) return false;
   ImplyFrom(pb);
@@ -63,6 +92,7 @@ bool PropagatePb(Lit falseLit) {
   for (const PbOccur& o : Fast.pbOccurs[falseLit]) {
     FastPb& c = Fast.pbs[o.pb];
     c.slack -= o.coef;
+    Fast.pbFalse[c.begin + c.falseCount++] = falseLit;
     if (!ok) continue;
     if (c.slack < 0) {
       Fast.conflictRef = kOutsideReason | o.pb;
@@ -78,18 +108,20 @@ bool PropagatePb(Lit falseLit) {
 
 void ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out) {
   const FastPb& c = Fast.pbs[pb];
-  const uint32_t before = Fast.trailPos[VarOf(implied)];
+  int64_t coef = 0;
+  for (const PbOccur& o : Fast.pbOccurs[implied])
+    if (o.pb == pb) {
+      coef = o.coef;
+      break;
+    }
   out.push_back(implied);
-  const PbTermRef* t = Fast.pbTerms.data() + c.begin;
-  for (const PbTermRef* const end = t + c.size; t != end; ++t)
-    if (Fast.value[t->lit] < 0 && Fast.trailPos[VarOf(t->lit)] < before) out.push_back(t->lit);
+  // With `implied` false, the rest must stay below the bound.
+  FalseLiteralsBefore(pb, Fast.trailPos[VarOf(implied)], c.total - c.bound - coef, out);
 }
 
 void ExplainPbConflict(uint32_t pb, std::vector<Lit>& out) {
   const FastPb& c = Fast.pbs[pb];
-  const PbTermRef* t = Fast.pbTerms.data() + c.begin;
-  for (const PbTermRef* const end = t + c.size; t != end; ++t)
-    if (Fast.value[t->lit] < 0) out.push_back(t->lit);
+  FalseLiteralsBefore(pb, static_cast<uint32_t>(Fast.trail.size()), c.total - c.bound, out);
 }
 
 bool FastAddPb(const std::vector<FastTerm>& terms, int64_t bound, uint32_t& which) {
