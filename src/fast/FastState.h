@@ -177,6 +177,10 @@ struct FastState {
   std::size_t fixedAtSimplify = 0;  // level-0 trail at the last
                                     // removal of satisfied clauses
 
+  // ---- incremental use (fast/Incremental.h)
+  bool refuted = false;  // the clauses are refuted at level 0: every later
+                         // search under assumptions is Unsat at once
+
   // ---- outside constraints (none yet): fills `out` with a clause whose
   // first literal is `implied` and whose others are false, the reason of a
   // literal with an outside reason.
