@@ -1,6 +1,8 @@
 #include "driver/FastSeam.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
@@ -13,6 +15,8 @@
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Timer.h"
+#include "optimize/Solve.h"
+#include "pb/PbProblem.h"
 #include "state/SolverState.h"
 
 namespace {
@@ -45,9 +49,96 @@ void SyncCounters() {
   RestartCount = Clamp(s.restarts);
 }
 
+// The objective's side that the optimisation tightens: its number in the
+// fast core, and how the normalised objective's value (the sum of the
+// coefficients of its true literals, which the report calls the best
+// solution) maps onto that constraint's bound.
+struct FastObjective {
+  int index = -1;         // the objective among the problem's constraints
+  bool minimise = false;  // an SE objective goes down, a GE one up
+  bool fixed = false;     // an E objective: its first value is the best
+  uint32_t side = 0;      // the fast core's constraint to tighten
+  int64_t total = 0;      // the sum of the objective's coefficients
+  std::vector<FastTerm> terms;
+};
+
+// The problem's constraints in the fast core, each side as  sum >= bound:
+// a GE side as it is, an SE side  sum c·l <= g  as  sum c·(not l) >= total - g.
+// A side that can never hold ends the run as the specified core's reader does.
+void LoadPbProblem(const PbProblem& problem, FastObjective& objective) {
+  std::vector<FastTerm> terms, negated;
+  for (std::size_t k = 0; k < problem.constraints.size(); ++k) {
+    const PbConstraint& c = problem.constraints[k];
+    terms.clear();
+    negated.clear();
+    for (const PbTerm& t : c.lits) {
+      terms.push_back(FastTerm{t.coef, t.positive ? t.var : -t.var});
+      negated.push_back(FastTerm{t.coef, t.positive ? -t.var : t.var});
+    }
+    const bool isObjective = IncrementalPB && static_cast<int>(k) == problem.objIndex;
+    uint32_t which = 0;
+    if (c.isGE && (c.goal > 0 || isObjective)) {
+      if (!FastAddPb(terms, c.goal, which)) PBInfeasible();
+      if (isObjective) objective.side = which;
+    }
+    if (c.isSE) {
+      if (c.goal < 0) PBInfeasible();
+      if (c.goal < c.totalSum || isObjective) {
+        if (!FastAddPb(negated, c.goal >= c.totalSum ? 0 : c.totalSum - c.goal, which)) PBInfeasible();
+        if (isObjective) objective.side = which;
+      }
+    }
+    if (isObjective) {
+      objective.index = static_cast<int>(k);
+      objective.minimise = c.isSE;
+      objective.fixed = c.isGE && c.isSE;
+      objective.total = c.totalSum;
+      objective.terms = terms;
+    }
+  }
+}
+
+int64_t ModelValue(const FastObjective& objective) {
+  int64_t sum = 0;
+  for (const FastTerm& t : objective.terms)
+    if ((FastModelValue(t.lit > 0 ? t.lit : -t.lit) > 0) == (t.lit > 0)) sum += t.coef;
+  return sum;
+}
+
+void TakeModel() {
+  for (int v = 1; v <= NumVars; ++v) Vars.VarValue[v] = static_cast<signed char>(FastModelValue(v));
+}
+
+// Linear search: every model found tightens the objective's bound past its
+// value, the next search decides the model's phases first, and the clauses
+// learned under a bound stay, since the bound only tightens.  Unsat after a
+// model proves that model optimal.
+SearchResult OptimiseLinear(const FastObjective& objective) {
+  const int index = objective.index;
+  for (;;) {
+    const SearchResult result = FastSearch();
+    if (result != SearchResult::Sat) return result;
+    const int64_t value = ModelValue(objective);
+    TakeModel();
+    RecordBest(value);
+    if (PrintAssignments) PrintAssignment();
+    const bool last = objective.fixed || (objective.minimise ? value == 0 : value == objective.total);
+    if (last) {
+      if (!SummarizedOutput) std::cout << "SAT... Best Solution[" << index << "] = " << value << std::endl;
+      return SearchResult::Sat;
+    }
+    const int64_t goal = objective.minimise ? value - 1 : value + 1;
+    if (!SummarizedOutput)
+      std::cout << "SAT... Solution[" << index << "] = " << value << " ... New Goal[" << index << "] = " << goal
+                << std::endl;
+    FastFollowModel();
+    FastRaiseBound(objective.side, objective.minimise ? objective.total - goal : goal);
+  }
+}
+
 }  // namespace
 
-SearchResult RunFastCore(double& buildTime, double& searchTime) {
+SearchResult RunFastCore(const std::string& fileName, double& buildTime, double& searchTime) {
   if (ReportFd >= 0)
     Heartbeat = [] {
       SyncCounters();
@@ -56,6 +147,11 @@ SearchResult RunFastCore(double& buildTime, double& searchTime) {
   const int clauses = NumClauses;
   if (EmptyClauseRead) EmptyClauseInInput();
   if (!FastLoad()) InitialUnitConflict();
+  FastObjective objective;
+  if (UsePB) {
+    LoadPbProblem(ReadPbProblem(fileName + ".pb", NumVars), objective);
+    if (IncrementalPB && objective.index < 0) NoObjective();
+  }
   if (!SummarizedOutput)
     std::cout << "\nFast core: " << clauses << " clauses, " << Fast.binaries << " binary, " << Fast.arena.size()
               << " arena words\n";
@@ -63,13 +159,12 @@ SearchResult RunFastCore(double& buildTime, double& searchTime) {
   if (!SummarizedOutput) std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   TheTimer->Elapsed(Timer::Mode::Start);
-  SearchResult result = FastSearch();
+  SearchResult result = objective.index >= 0 ? OptimiseLinear(objective) : FastSearch();
   searchTime = TheTimer->Elapsed(Timer::Mode::Lap);
   // A stop asked for by a front end ends the search like its time limit.
   if (result != SearchResult::TimeOut && (searchTime > static_cast<double>(TimeLimit) || StopRequested))
     result = SearchResult::TimeOut;
   SyncCounters();
-  if (result == SearchResult::Sat)
-    for (int v = 1; v <= NumVars; ++v) Vars.VarValue[v] = static_cast<signed char>(FastModelValue(v));
+  if (result == SearchResult::Sat) TakeModel();
   return result;
 }

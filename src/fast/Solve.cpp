@@ -25,6 +25,9 @@ void SizeFor(int numVars) {
   Fast.seen.assign(vars, 0);
   Fast.activity.assign(vars, 0.0);
   Fast.heapPos.assign(vars, -1);
+  Fast.trailPos.assign(vars, 0);
+  Fast.bestPhase.assign(vars, 0);
+  Fast.pbOccurs.assign(lits, {});
   Fast.levelStamp.assign(vars + 1, 0);
   Fast.trail.reserve(vars);
 }
@@ -84,6 +87,7 @@ bool FastLoad() {
 
 SearchResult FastSearch() {
   const double limit = static_cast<double>(TimeLimit);
+  if (Fast.refuted) return SearchResult::Unsat;
   for (;;) {
     if (!Propagate()) {
       if (!AnalyzeConflict()) {

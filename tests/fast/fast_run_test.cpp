@@ -36,28 +36,6 @@ std::string Pigeonhole(int n) {
   return "p cnf " + std::to_string((n + 1) * n) + " " + std::to_string(clauses) + "\n" + text;
 }
 
-TEST(FastRun, RefusesPBConstraintsAndOptimization) {
-  Scratch dir;
-  const std::string cnf = dir.Path("f.cnf");
-  WriteFile(cnf, "p cnf 2 1\n1 2 0\n");
-  WriteFile(cnf + ".pb", "");
-  struct Case {
-    std::vector<std::string> args;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{"--fast", "-f", cnf}, "Error: --fast needs -c: the fast core solves CNF only\n"},
-      {{"-I", "--fast-target", "-f", cnf}, "Error: --fast cannot optimize (-I): the fast core solves CNF only\n"},
-      {{"-c", "-I", "--fast", "-f", cnf}, "Error: --fast cannot optimize (-I): the fast core solves CNF only\n"},
-  };
-  for (const Case& c : cases) {
-    const RunResult r = RunDraxen(c.args);
-    EXPECT_EQ(r.status, 1) << draxen_oracle::CommandLine(c.args);
-    EXPECT_EQ(r.err, c.error);
-    EXPECT_EQ(r.out.find("Result is"), std::string::npos) << r.out;
-  }
-}
-
 TEST(FastRun, BadInputGetsTheSameErrorsAsOnTheSpecifiedCore) {
   Scratch dir;
   // Errors of the reader, and refutations before the search: the same
