@@ -1,8 +1,8 @@
 // The ".pb" file as a parsed problem with 64-bit coefficients, goals and
 // sums, handed whole to a search core that keeps its own state.
 //
-// The lines are those the 32-bit store reads (pb/PbFileReader.h), and the
-// normal form is the same: every coefficient > 0 (a negative one moves to
+// The lines are those the 32-bit store reads (pb/PbFileReader.h), goal lines
+// after terms included, and the normal form is the same: every coefficient > 0 (a negative one moves to
 // the opposite literal, the difference going to the goal), each variable at
 // most once per constraint (terms of one variable merged in the place of
 // the first).  Terms whose coefficients cancel exactly are dropped, and the
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "pb/PBConst.h"
+#include "pb/PbFileReader.h"
 
 struct PbTerm {
   int64_t coef;   // > 0
@@ -54,5 +54,8 @@ struct PbProblem {
   int64_t Value(int index, const std::vector<bool>& value) const;
 };
 
-// Reads the ".pb" file for a CNF file of numVars variables.
+// Reads the ".pb" file for a CNF file of numVars variables.  Every fault
+// ends the run with one message naming the file and the line.
 PbProblem ReadPbProblem(const std::string& file, int numVars);
+// The same from an input already open; file names it in messages.
+PbProblem ReadPbProblem(InputSource& source, const std::string& file, int numVars);
