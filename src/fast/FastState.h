@@ -137,6 +137,7 @@ struct FastCounters {
   long long heapPops = 0;       // variables taken off the decision heap
   long long pbImplied = 0;      // literals implied by PB constraints
   long long pbConflicts = 0;    // conflicts found in PB constraints
+  long long pbLongestConflict = 0;  // most literals in a PB conflict's clause
 };
 
 // ---------------------------------------------------------------- the state
