@@ -192,7 +192,8 @@ TEST(FastRun, AnOptimisationStoppedByItsTimeLimitReportsItsBestModel) {
   const int vars = (n + 1) * n;
   const std::string cnf = dir.Path("place.cnf");
   WriteFile(cnf, "p cnf " + std::to_string(vars) + " " + std::to_string(count) + "\n" + clauses);
-  WriteFile(cnf + ".pb", "# PBType : GE\n# PBObj : MAX\n# PBGoal : 0\n# NumCoef : " + std::to_string(vars) + "\n" + terms);
+  WriteFile(cnf + ".pb",
+            "# PBType : GE\n# PBObj : MAX\n# PBGoal : 0\n# NumCoef : " + std::to_string(vars) + "\n" + terms);
   for (const char* mode : {"linear", "cores", "cores-linear"}) {
     SCOPED_TRACE(mode);
     const RunResult r = RunDraxen({"-I", "-a", "--fast", "--fast-opt", mode, "-t", "1", "-f", cnf}, 60);
