@@ -11,7 +11,8 @@
 // the lower bound plus the weights of its false softs, and a model in which
 // every soft holds costs the lower bound exactly: the optimum.
 //
-// Stratification: only softs of weight at least `threshold` are assumed; a
+// The first search assumes nothing: its model gives a cost to report at
+// once.  Stratification: only softs of weight at least `threshold` are assumed; a
 // model that satisfies them all lowers the threshold to the next weight.
 // A core is shrunk (solved again under its own members, then members tried
 // out one at a time, lightest first, within a conflict budget) and a new
@@ -71,6 +72,15 @@ class Oll {
     int64_t threshold = 0;
     for (const Soft& s : softs_) threshold = std::max(threshold, s.weight);
     CoreGuidedOutcome out;
+    out.lowerBound = lowerBound_;
+    // A first model, under no assumption: a cost to report at once (the
+    // cores may take long before every soft holds), or the refutation.
+    const SearchResult first = Solve({}, -1);
+    if (stopped_) return out;
+    if (first == SearchResult::Unsat) {
+      out.refuted = true;
+      return out;
+    }
     for (;;) {
       out.lowerBound = lowerBound_;
       if (haveModel_ && best_ <= lowerBound_) {
