@@ -64,7 +64,6 @@ int RunDraxen(int argc, char** argv) {
             << "\n";
   const int fileIndex = ParseOptions(argc, argv);
   const std::string fileName = argv[fileIndex];
-  if (FastCore && (UsePB || IncrementalPB)) FastNeedsCnfOnly(IncrementalPB);
   if (ReportFd >= 0) {
     InstallStopHandlers();
     Heartbeat = [] { WriteRecord(CountersRecord("progress")); };
@@ -87,7 +86,7 @@ int RunDraxen(int argc, char** argv) {
   if (FastCore) {
     double buildTime = 0.0;
     double searchTime = 0.0;
-    const SearchResult result = RunFastCore(buildTime, searchTime);
+    const SearchResult result = RunFastCore(fileName, buildTime, searchTime);
     return Finish(result, fileName, buildTime, searchTime);
   }
   BuildPool(literals + NumClauses);

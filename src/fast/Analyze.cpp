@@ -28,7 +28,7 @@ Range ReasonRange(uint32_t reason, Lit implied, Lit& one) {
     return Range{&one, &one + 1};
   }
   outsideScratch.clear();
-  Fast.explainOutside(reason & ~kReasonKindMask, implied, outsideScratch);
+  ExplainOutside(reason & ~kReasonKindMask, implied, outsideScratch);
   return Range{outsideScratch.data() + 1, outsideScratch.data() + outsideScratch.size()};
 }
 
@@ -125,6 +125,12 @@ bool AnalyzeConflict() {
   Range r;
   if (Fast.conflictRef == kBinaryWatch) {
     r = Range{Fast.conflictBinary, Fast.conflictBinary + 2};
+  } else if ((Fast.conflictRef & kReasonKindMask) == kOutsideReason) {
+    Fast.conflictLits.clear();
+    ExplainPbConflict(Fast.conflictRef & ~kReasonKindMask, Fast.conflictLits);
+    const long long size = static_cast<long long>(Fast.conflictLits.size());
+    if (size > Fast.stats.pbLongestConflict) Fast.stats.pbLongestConflict = size;
+    r = Range{Fast.conflictLits.data(), Fast.conflictLits.data() + Fast.conflictLits.size()};
   } else {
     const Lit* lits = ClauseLits(Fast.conflictRef);
     r = Range{lits, lits + ClauseSize(Fast.conflictRef)};

@@ -10,6 +10,10 @@ void Backtrack(int level) {
     Fast.bestTrail = Fast.trail.size();
     for (Lit lit : Fast.trail) Fast.targetPhase[VarOf(lit)] = (lit & 1u) ? 0 : 1;
   }
+  // The PB constraints count a literal's falsity once it is propagated:
+  // those counts go back.
+  if (!Fast.pbs.empty())
+    for (std::size_t k = Fast.propagated; k-- > keep;) UndoPb(Neg(Fast.trail[k]));
   for (std::size_t k = Fast.trail.size(); k-- > keep;) {
     const Lit lit = Fast.trail[k];
     const uint32_t v = VarOf(lit);

@@ -4,6 +4,9 @@
 // (FastState.h: Fast.stats) and the model back for the shared report.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "search/Search.h"
 
 // Builds the fast core's clauses from the reader's (Clauses, NumVars);
@@ -17,3 +20,23 @@ SearchResult FastSearch();
 // The value of variable v (1..NumVars) after FastSearch returned Sat:
 // 1 true, -1 false.
 int FastModelValue(int v);
+
+// ---- PB constraints and the objective (after FastLoad)
+
+// A term of a PB constraint: a coefficient > 0 and a DIMACS literal.
+struct FastTerm {
+  int64_t coef;
+  int lit;
+};
+// Adds  sum coef·lit >= bound  (distinct variables, coefficients whose sum
+// fits in 64 bits) at level 0, and returns its number in `which`.  False
+// when it can never hold (its coefficients sum below the bound); a
+// constraint that the facts of level 0 violate makes the next search Unsat.
+bool FastAddPb(const std::vector<FastTerm>& terms, int64_t bound, uint32_t& which);
+// Takes back every decision and raises constraint which's bound to `bound`
+// (the constraint only tightens: clauses learned so far stay valid).  False
+// when the constraint can then never hold under the facts of level 0.
+bool FastRaiseBound(uint32_t which, int64_t bound);
+// The present model becomes the phase that every decision takes first
+// (solution-guided search); once called, decisions follow it.
+void FastFollowModel();

@@ -44,6 +44,7 @@ inline void Assign(Lit lit, uint32_t reason) {
   Fast.value[Neg(lit)] = -1;
   Fast.level[v] = DecisionLevel();
   Fast.reason[v] = reason;
+  Fast.trailPos[v] = static_cast<uint32_t>(Fast.trail.size());
   Fast.trail.push_back(lit);
 }
 // Propagates the trail from `propagated` on.  Returns false on a conflict,
@@ -51,6 +52,41 @@ inline void Assign(Lit lit, uint32_t reason) {
 bool Propagate();
 // Takes back every level above `level`, saving phases and refilling the heap.
 void Backtrack(int level);
+
+// ---- PB constraints (Pb.cpp)
+// Adds  sum coef·lit >= bound  at level 0 (terms of distinct variables,
+// coefficients > 0 whose sum fits in 64 bits, not below the bound).  Returns
+// false when the facts of level 0 violate it; implications it makes at
+// level 0 are assigned, to be propagated.
+bool AddPb(std::vector<PbTermRef>& terms, int64_t bound);
+// Raises constraint pb's bound to `bound` (not below the present one), at
+// level 0.  False when it then can never hold.
+bool RaisePbBound(uint32_t pb, int64_t bound);
+// Counts lit's falsity in the constraints where lit occurs; implies what
+// they force.  False on a conflict (conflictRef names the constraint); the
+// counting is finished for every constraint either way.
+bool PropagatePb(Lit falseLit);
+// Gives back the count of lit's falsity (backtracking).
+inline void UndoPb(Lit falseLit) {
+  for (const PbOccur& o : Fast.pbOccurs[falseLit]) {
+    FastPb& c = Fast.pbs[o.pb];
+    c.slack += o.coef;
+    --c.falseCount;
+  }
+}
+// The reason clause of a literal implied by constraint pb: `implied`, then
+// the constraint's false literals assigned before it.
+void ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out);
+// The violated constraint pb as a clause of its false literals.
+void ExplainPbConflict(uint32_t pb, std::vector<Lit>& out);
+// The reason clause of a literal with an outside reason: from the PB
+// constraint it names, or from the explainer a test has set.
+inline void ExplainOutside(uint32_t which, Lit implied, std::vector<Lit>& out) {
+  if (Fast.explainOutside == nullptr)
+    ExplainPb(which, implied, out);
+  else
+    Fast.explainOutside(which, implied, out);
+}
 
 // ---- conflict analysis (Analyze.cpp)
 // Learns a clause from the conflict, backjumps and asserts it.  Returns false

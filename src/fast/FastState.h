@@ -88,25 +88,56 @@ constexpr uint32_t kMaxGlue = (1u << 24) - 1;
 constexpr uint32_t kCoreGlue = 2;
 constexpr uint32_t kTier2Glue = 6;
 
+// ---------------------------------------------------------------- PB constraints
+// A PB constraint  sum coef_i·lit_i >= bound  over the problem's literals,
+// coefficients 1..2^63-1 whose sum fits in 64 bits (the reader checks it),
+// bound in [1, sum of coefficients] (a constraint that always holds is not
+// kept; one that never holds refutes the formula at level 0).  `slack` is
+// the sum of the coefficients of the literals whose falsity has not been
+// propagated, minus the bound: below 0 the constraint is violated, and every
+// unassigned literal with a coefficient above it is implied.  A literal's
+// falsity is counted when propagation takes it off the trail, and given back
+// when backtracking takes back a literal that was propagated.
+struct FastPb {
+  int64_t bound = 0;
+  int64_t slack = 0;
+  int64_t total = 0;   // the sum of its coefficients
+  uint32_t begin = 0;  // its terms: pbTerms[begin, begin + size)
+  uint32_t size = 0;
+  uint32_t falseCount = 0;  // its false literals counted in the slack, in
+                            // trail order: pbFalse[begin, begin + falseCount)
+};
+struct PbTermRef {
+  int64_t coef;
+  Lit lit;
+};
+struct PbOccur {
+  uint32_t pb;   // the constraint
+  int64_t coef;  // the literal's coefficient there
+};
+
 // ---------------------------------------------------------------- counters
 // The counters of a run, exact; the driver maps them onto the report's lines.
 struct FastCounters {
-  long long decisions = 0;      // decisions made
-  long long conflicts = 0;      // conflicts analysed (the level-0 one included)
-  long long propagations = 0;   // literals assigned with a reason
-  long long visits = 0;         // arena clauses looked at by propagation
-  long long watchMoves = 0;     // watches moved to another literal
-  long long backjumps = 0;      // conflicts that took back more than one level
-  long long maxJump = 0;        // most levels taken back by one conflict
-  long long learned = 0;        // clauses learned (units and binaries included)
-  long long learnedLits = 0;    // their literals, after minimisation
-  long long minimizedLits = 0;  // literals removed by minimisation
-  int minLearned = -1;          // shortest learned clause; -1 = none yet
-  int maxLearned = 0;           // longest learned clause
-  long long deleted = 0;        // clauses deleted by reduction and simplification
-  long long restarts = 0;       // restarts (reductions begin with one)
-  long long reductions = 0;     // reductions of the learned clauses
-  long long heapPops = 0;       // variables taken off the decision heap
+  long long decisions = 0;          // decisions made
+  long long conflicts = 0;          // conflicts analysed (the level-0 one included)
+  long long propagations = 0;       // literals assigned with a reason
+  long long visits = 0;             // arena clauses looked at by propagation
+  long long watchMoves = 0;         // watches moved to another literal
+  long long backjumps = 0;          // conflicts that took back more than one level
+  long long maxJump = 0;            // most levels taken back by one conflict
+  long long learned = 0;            // clauses learned (units and binaries included)
+  long long learnedLits = 0;        // their literals, after minimisation
+  long long minimizedLits = 0;      // literals removed by minimisation
+  int minLearned = -1;              // shortest learned clause; -1 = none yet
+  int maxLearned = 0;               // longest learned clause
+  long long deleted = 0;            // clauses deleted by reduction and simplification
+  long long restarts = 0;           // restarts (reductions begin with one)
+  long long reductions = 0;         // reductions of the learned clauses
+  long long heapPops = 0;           // variables taken off the decision heap
+  long long pbImplied = 0;          // literals implied by PB constraints
+  long long pbConflicts = 0;        // conflicts found in PB constraints
+  long long pbLongestConflict = 0;  // most literals in a PB conflict's clause
 };
 
 // ---------------------------------------------------------------- the state
@@ -177,10 +208,28 @@ struct FastState {
   std::size_t fixedAtSimplify = 0;  // level-0 trail at the last
                                     // removal of satisfied clauses
 
-  // ---- outside constraints (none yet): fills `out` with a clause whose
-  // first literal is `implied` and whose others are false, the reason of a
-  // literal with an outside reason.
+  // ---- incremental use (fast/Incremental.h)
+  bool refuted = false;  // the formula is refuted at level 0 (by its clauses,
+                         // or a PB constraint added or tightened there):
+                         // every later search is Unsat at once
+
+  // ---- outside constraints: fills `out` with a clause whose first literal
+  // is `implied` and whose others are false, the reason of a literal with an
+  // outside reason.  PB constraints (below) are explained by ExplainPb unless
+  // a test sets another.
   void (*explainOutside)(uint32_t which, Lit implied, std::vector<Lit>& out) = nullptr;
+
+  // ---- PB constraints, each as  sum coef·lit >= bound  (fast/FastPb.h)
+  std::vector<FastPb> pbs;                     // by index, the outside reason's low bits
+  std::vector<PbTermRef> pbTerms;              // every constraint's terms, coefficients
+                                               // largest first, one range each
+  std::vector<Lit> pbFalse;                    // per constraint, see FastPb
+  std::vector<std::vector<PbOccur>> pbOccurs;  // per literal: where it occurs
+  std::vector<uint32_t> trailPos;              // per variable: its index on the trail
+  std::vector<Lit> conflictLits;               // a PB conflict as a clause of false literals
+  std::vector<unsigned char> bestPhase;        // per variable: the best model's value
+                                               // (1 true), decided first when set
+  bool decideBest = false;                     // decisions follow bestPhase
 
   FastCounters stats;
 };

@@ -1,4 +1,5 @@
-// Unit propagation over the trail with two watched literals and blockers.
+// Unit propagation over the trail with two watched literals and blockers,
+// and the slack counters of PB constraints (Pb.cpp).
 #include "fast/FastOps.h"
 
 bool Propagate() {
@@ -10,6 +11,12 @@ bool Propagate() {
   bool ok = true;
   while (ok && Fast.propagated < Fast.trail.size()) {
     const Lit falseLit = Neg(Fast.trail[Fast.propagated++]);
+    // PB constraints first: their counts then always include every literal
+    // before `propagated`, as backtracking assumes.
+    if (!Fast.pbs.empty() && !PropagatePb(falseLit)) {
+      ok = false;
+      break;
+    }
     std::vector<Watch>& list = Fast.watches[falseLit];
     Watch* i = list.data();
     Watch* j = i;

@@ -25,6 +25,9 @@ void SizeFor(int numVars) {
   Fast.seen.assign(vars, 0);
   Fast.activity.assign(vars, 0.0);
   Fast.heapPos.assign(vars, -1);
+  Fast.trailPos.assign(vars, 0);
+  Fast.bestPhase.assign(vars, 0);
+  Fast.pbOccurs.assign(lits, {});
   Fast.levelStamp.assign(vars + 1, 0);
   Fast.trail.reserve(vars);
 }
@@ -79,11 +82,13 @@ bool FastLoad() {
   Fast.modeSwitchAt = 0;
   Fast.rephaseAt = 1000;
   InitHeap(RandomSeed);
+  Fast.refuted = !ok;
   return ok;
 }
 
 SearchResult FastSearch() {
   const double limit = static_cast<double>(TimeLimit);
+  if (Fast.refuted) return SearchResult::Unsat;
   for (;;) {
     if (!Propagate()) {
       if (!AnalyzeConflict()) {

@@ -60,10 +60,6 @@ void ProofNeedsCnfOnly(char letter) {
   Complain(std::string("Error: -") + letter + " needs -c: proofs cover CNF-only runs");
 }
 
-void FastNeedsCnfOnly(bool optimizing) {
-  Complain(optimizing ? "Error: --fast cannot optimize (-I): the fast core solves CNF only"
-                      : "Error: --fast needs -c: the fast core solves CNF only");
-}
 
 void ProofIsInput(const std::string& file) {
   Complain("Error: the proof file " + file + " is the input file; it is left as it is");

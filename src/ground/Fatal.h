@@ -34,8 +34,6 @@ constexpr int kExitCannotOpen = 2;
 [[noreturn]] void OutputNameMissing(char letter, const std::string& given);
 // A proof option without -c: learned clauses rest on PB explanations then.
 [[noreturn]] void ProofNeedsCnfOnly(char letter);
-// The fast core (--fast) asked for PB constraints (no -c) or optimization (-I).
-[[noreturn]] void FastNeedsCnfOnly(bool optimizing);
 // The proof file named is the input file, which opening it would empty.
 [[noreturn]] void ProofIsInput(const std::string& file);
 // Both -P and -Q given.

@@ -124,3 +124,27 @@ bool ParseInteger(std::string_view token, long long lo, long long hi, long long&
   value = v;
   return true;
 }
+
+WideParse ParseWideInteger(std::string_view token, long long& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i >= token.size()) return WideParse::NotInteger;
+  // The magnitude is gathered unsigned, so that -9223372036854775808 fits.
+  const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  unsigned long long magnitude = 0;
+  bool over = false;
+  for (; i < token.size(); ++i) {
+    const char c = token[i];
+    if (c < '0' || c > '9') return WideParse::NotInteger;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (!over && magnitude > (limit - digit) / 10) over = true;
+    if (!over) magnitude = magnitude * 10 + digit;
+  }
+  if (over) return WideParse::OutOfRange;
+  value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+  return WideParse::Ok;
+}

@@ -55,3 +55,8 @@ std::string_view NextToken(std::string_view text, std::size_t& pos);
 // Parses a whole token as a decimal integer with an optional sign.  False when
 // the token is not an integer or lies outside [lo, hi].
 bool ParseInteger(std::string_view token, long long lo, long long hi, long long& value);
+
+// Parses a whole token as a decimal integer with an optional sign, exactly
+// over the whole 64-bit range.
+enum class WideParse { Ok, NotInteger, OutOfRange };
+WideParse ParseWideInteger(std::string_view token, long long& value);

@@ -25,12 +25,18 @@ PatternResult MatchPattern(std::string_view line, std::string_view pattern, Patt
         out.words.push_back(line.substr(start, i - start));
         continue;
       }
-      // %d
+      // %d or %D
       std::size_t start = i;
       if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
       std::size_t digits = i;
       while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
       if (i == digits) return PatternResult::NoMatch;
+      if (conv == 'D') {
+        long long wide = 0;
+        if (ParseWideInteger(line.substr(start, i - start), wide) != WideParse::Ok) return PatternResult::Overflow;
+        out.ints.push_back(wide);
+        continue;
+      }
       long long value = 0;
       bool overflow = false;
       for (std::size_t d = digits; d < i; ++d) {

@@ -1,7 +1,8 @@
 // scanf-style matching of one input line against a pattern such as
 // "# PBGoal : %d" or "v%d c%d": a blank in the pattern matches any run of
 // white space (also none), other characters match themselves, %d takes an
-// optionally signed decimal integer after optional white space, %s a token of
+// optionally signed decimal integer after optional white space, %D the same
+// over the 64-bit range, %s a token of
 // non-blank characters after optional white space.  Text after the pattern
 // is ignored, as scanf ignores it.
 #pragma once
@@ -18,5 +19,6 @@ struct PatternValues {
   std::size_t end = 0;                  // after a match: where the text after the pattern begins
 };
 
-// Integers are accepted up to the 32-bit range; a larger one gives Overflow.
+// %d integers are accepted up to the 32-bit range, %D integers up to the
+// 64-bit range; a larger one gives Overflow.
 PatternResult MatchPattern(std::string_view line, std::string_view pattern, PatternValues& out);

@@ -25,7 +25,7 @@
 #include "search/Search.h"
 #include "state/SolverState.h"
 
-int BestObjective = -1;
+long long BestObjective = -1;
 
 void ResetOptimizeState() { BestObjective = -1; }
 
@@ -197,7 +197,7 @@ class OptimizeLoop {
 
 }  // namespace
 
-void RecordBest(int value) {
+void RecordBest(long long value) {
   if (ThePBConst == nullptr || ThePBConst->objIndex < 0) return;  // no objective
   PB_CONSTRAINT& G = Objective();
   if (value == -1) value = G.trueSum;

@@ -2,7 +2,7 @@
 
 #include "search/Search.h"
 
-extern int BestObjective;  // best objective value recorded; -1 = none
+extern long long BestObjective;  // best objective value recorded; -1 = none
 
 // Level-0 setup and the search, once or (under -I) in the optimization loop.
 // Adds the CPU time of every search to searchTime.
@@ -10,7 +10,7 @@ extern int BestObjective;  // best objective value recorded; -1 = none
 // printAssignment (the front end's printer).
 SearchResult Solve(double& searchTime, void (*printAssignment)());
 
-void RecordBest(int value);
+void RecordBest(long long value);
 void RebuildForNewGoal(bool dropLearned);
 
 void ResetOptimizeState();

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-class InputSource;
+#include "pb/PbFileReader.h"
 
 enum : unsigned char { PB_CONFLICT = 0, PB_SATISFIED = 1, PB_IMPLYING = 2, PB_OPEN = 3 };
 
@@ -67,9 +67,6 @@ struct PB_IMPL_GROUP {
   int reason;
   int end;
 };
-
-// The objective mark of a constraint ("# PBObj : MAX" or "MIN").
-enum class ObjectiveKind : int8_t { None = 0, Max = 1, Min = 2 };
 
 struct PB_LITERAL {
   int coef;       // > 0, or 0 when a literal and its negation cancelled
@@ -152,6 +149,7 @@ class PBConst {
   void ApplyFalseStep(PB_CONSTRAINT& c, int j);
   void ApplyUnassignStep(PB_CONSTRAINT& c, int j);
   void MoveFirstFree(PB_CONSTRAINT& c, int j);
+  friend class PBConstSink;
   void AddTerm(long long lit, long long coef, const std::string& file, long line);
   void ExplainAndCount(PB_CONSTRAINT* c, bool seSide);
   unsigned char UpdateStatus(PB_CONSTRAINT& c);

@@ -127,6 +127,9 @@ const OptOptionSet kOptionSets[] = {
     {"VsidsBinarySearchFlipping", {"-D", "1", "-H", "-C", "-B", "5", "-s", "-w"}, 214000},
     {"VsidsExtensions", {"-D", "1", "-K", "-u", "2", "-p"}, 215000},
     {"BinarySearchBacktrackingExtensions", {"-H", "-C", "-K", "-u", "1", "-p", "-R", "3"}, 216000},
+    {"FastCore", {"--fast"}, 217000},
+    {"FastCoreLuby", {"--fast-luby", "--fast-reduce", "5"}, 218000},
+    {"FastCoreTarget", {"--fast-target"}, 219000},
 };
 
 // Runs one problem and returns what is wrong with its answer, or "" when it

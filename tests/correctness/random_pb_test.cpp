@@ -83,6 +83,9 @@ const PBOptionSet kOptionSets[] = {
     {"VsidsBlockers", {"-D", "1", "-K"}, 111000},
     {"FixedLubyPhases", {"-D", "0", "-u", "1", "-p"}, 112000},
     {"VsidsExtensions", {"-D", "1", "-K", "-u", "2", "-p", "-R", "3", "-G", "4"}, 113000},
+    {"FastCore", {"--fast"}, 114000},
+    {"FastCoreLubyReduce", {"--fast-luby", "--fast-reduce", "3"}, 115000},
+    {"FastCoreTarget", {"--fast-target"}, 116000},
 };
 
 class RandomPB : public ::testing::TestWithParam<PBOptionSet> {};

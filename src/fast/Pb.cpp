@@ -1,0 +1,154 @@
+// PB constraints in the fast core: a slack counter per constraint, the
+// literals it forces, and their reasons as clauses over the trail, so that
+// conflict analysis, minimisation and reduction treat them as any clause.
+#include <algorithm>
+
+#include "fast/FastCore.h"
+#include "fast/FastOps.h"
+
+namespace {
+
+// Assigns every unassigned literal of pb whose coefficient exceeds the
+// slack; the terms are sorted, so the scan stops at the first that does not.
+void ImplyFrom(uint32_t pb) {
+  const FastPb& c = Fast.pbs[pb];
+  const PbTermRef* t = Fast.pbTerms.data() + c.begin;
+  const PbTermRef* const end = t + c.size;
+  for (; t != end && t->coef > c.slack; ++t) {
+    if (Fast.value[t->lit] != 0) continue;
+    Assign(t->lit, kOutsideReason | pb);
+    ++Fast.stats.pbImplied;
+  }
+}
+
+// A reason or a conflict: false literals counted in the slack before the
+// trail index `before`, in trail order, until their coefficients sum past
+// `need` (the others can then not reach the bound; for a reason, with the
+// implied literal false).
+void FalseLiteralsBefore(uint32_t pb, uint32_t before, int64_t need, std::vector<Lit>& out) {
+  const FastPb& c = Fast.pbs[pb];
+  int64_t sum = 0;
+  const Lit* f = Fast.pbFalse.data() + c.begin;
+  for (const Lit* const end = f + c.falseCount; f != end && sum <= need; ++f) {
+    if (Fast.trailPos[VarOf(*f)] >= before) break;
+    out.push_back(*f);
+    for (const PbOccur& o : Fast.pbOccurs[*f])
+      if (o.pb == pb) {
+        sum += o.coef;
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+bool AddPb(std::vector<PbTermRef>& terms, int64_t bound) {
+  int64_t sum = 0;
+  for (const PbTermRef& t : terms) sum += t.coef;
+  // A bound at or below 0 always holds; kept at 0, the constraint can still
+  // be tightened later.
+  if (bound < 0) bound = 0;
+  std::stable_sort(terms.begin(), terms.end(), [](const PbTermRef& a, const PbTermRef& b) { return a.coef > b.coef; });
+  const uint32_t pb = static_cast<uint32_t>(Fast.pbs.size());
+  FastPb c;
+  c.bound = bound;
+  c.total = sum;
+  c.begin = static_cast<uint32_t>(Fast.pbTerms.size());
+  c.size = static_cast<uint32_t>(terms.size());
+  // Falsity already propagated counts at once; the rest comes with propagation.
+  c.slack = sum - bound;
+  std::vector<Lit> counted;
+  for (const PbTermRef& t : terms) {
+    Fast.pbTerms.push_back(t);
+    Fast.pbFalse.push_back(0);
+    Fast.pbOccurs[t.lit].push_back(PbOccur{pb, t.coef});
+    if (Fast.value[t.lit] < 0 && Fast.trailPos[VarOf(t.lit)] < Fast.propagated) {
+      c.slack -= t.coef;
+      counted.push_back(t.lit);
+    }
+  }
+  std::sort(counted.begin(), counted.end(),
+            [](Lit a, Lit b) { return Fast.trailPos[VarOf(a)] < Fast.trailPos[VarOf(b)]; });
+  std::copy(counted.begin(), counted.end(), Fast.pbFalse.begin() + c.begin);
+  c.falseCount = static_cast<uint32_t>(counted.size());
+  Fast.pbs.push_back(c);
+  if (c.slack < 0) return false;
+  ImplyFrom(pb);
+  return true;
+}
+
+bool RaisePbBound(uint32_t pb, int64_t bound) {
+  FastPb& c = Fast.pbs[pb];
+  if (bound <= c.bound) return true;
+  c.slack -= bound - c.bound;
+  c.bound = bound;
+  if (c.slack < 0) return false;
+  ImplyFrom(pb);
+  return true;
+}
+
+bool PropagatePb(Lit falseLit) {
+  bool ok = true;
+  for (const PbOccur& o : Fast.pbOccurs[falseLit]) {
+    FastPb& c = Fast.pbs[o.pb];
+    c.slack -= o.coef;
+    Fast.pbFalse[c.begin + c.falseCount++] = falseLit;
+    if (!ok) continue;
+    if (c.slack < 0) {
+      Fast.conflictRef = kOutsideReason | o.pb;
+      ++Fast.stats.pbConflicts;
+      ok = false;
+      continue;
+    }
+    // Only a coefficient above the slack forces anything; the largest is first.
+    if (Fast.pbTerms[c.begin].coef > c.slack) ImplyFrom(o.pb);
+  }
+  return ok;
+}
+
+void ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out) {
+  const FastPb& c = Fast.pbs[pb];
+  int64_t coef = 0;
+  for (const PbOccur& o : Fast.pbOccurs[implied])
+    if (o.pb == pb) {
+      coef = o.coef;
+      break;
+    }
+  out.push_back(implied);
+  // With `implied` false, the rest must stay below the bound.
+  FalseLiteralsBefore(pb, Fast.trailPos[VarOf(implied)], c.total - c.bound - coef, out);
+}
+
+void ExplainPbConflict(uint32_t pb, std::vector<Lit>& out) {
+  const FastPb& c = Fast.pbs[pb];
+  FalseLiteralsBefore(pb, static_cast<uint32_t>(Fast.trail.size()), c.total - c.bound, out);
+}
+
+bool FastAddPb(const std::vector<FastTerm>& terms, int64_t bound, uint32_t& which) {
+  Backtrack(0);
+  std::vector<PbTermRef> lits;
+  lits.reserve(terms.size());
+  int64_t sum = 0;
+  for (const FastTerm& t : terms) {
+    lits.push_back(PbTermRef{t.coef, LitOf(t.lit)});
+    sum += t.coef;
+  }
+  if (sum < bound) return false;
+  which = static_cast<uint32_t>(Fast.pbs.size());
+  if (!AddPb(lits, bound)) Fast.refuted = true;
+  return true;
+}
+
+bool FastRaiseBound(uint32_t which, int64_t bound) {
+  Backtrack(0);
+  if (!RaisePbBound(which, bound)) {
+    Fast.refuted = true;
+    return false;
+  }
+  return true;
+}
+
+void FastFollowModel() {
+  for (int v = 1; v <= Fast.numVars; ++v) Fast.bestPhase[static_cast<std::size_t>(v)] = Fast.value[LitOf(v)] > 0;
+  Fast.decideBest = true;
+}
