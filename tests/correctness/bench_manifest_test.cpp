@@ -11,6 +11,8 @@
 // bench/run measures it.  A shard fails only when none of its rows answered.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -80,7 +82,8 @@ constexpr int kSlowdown = 1;
 #endif
 
 // fast: the switch of the fast core the rows run under ("" = the specified
-// core); its UNS answers come with a DRAT proof that drat-trim must verify.
+// core); its UNS answers to CNF rows come with a DRAT proof that drat-trim
+// must verify (PB runs write no proof).
 struct BenchShard {
   const char* kind;
   int index;
@@ -101,12 +104,20 @@ const BenchShard kShards[] = {{"cnf", 0, 3, ""},
                               {"cnf", 0, 2, "--fast"},
                               {"cnf", 1, 2, "--fast"},
                               {"cnf", 0, 1, "--fast-luby"},
-                              {"cnf", 0, 1, "--fast-target"}};
+                              {"cnf", 0, 1, "--fast-target"},
+                              {"dec", 0, 1, "--fast"},
+                              {"opt", 0, 1, "--fast"},
+                              {"opt", 0, 1, "--fast-opt cores"},
+                              {"opt", 0, 1, "--fast-opt cores-linear"}};
 
 std::vector<std::string> OptionsFor(const std::string& kind, int timeLimit, const std::string& fast) {
   std::vector<std::string> args = {"-E", "-a", "-e", "1", "-t", std::to_string(timeLimit)};
   if (!fast.empty()) {
-    args.insert(args.end(), {"-c", fast});
+    // The fast core's options, one or more words.
+    std::istringstream words(fast);
+    for (std::string word; words >> word;) args.push_back(word);
+    if (kind == "cnf") args.push_back("-c");
+    if (kind == "opt") args.push_back("-I");
     return args;
   }
   if (kind == "cnf") args.insert(args.end(), {"-c", "-D", "1", "-S", "200"});
@@ -143,7 +154,7 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
     const std::string fast = shard.fast;
     std::vector<std::string> args = OptionsFor(row.kind, timeLimit, fast);
     const std::string proof = scratch.Path("run.drat");
-    if (!fast.empty()) args.insert(args.end(), {"-Q", proof});
+    if (!fast.empty() && row.kind == "cnf") args.insert(args.end(), {"-Q", proof});
     args.insert(args.end(), {"-f", cnf});
     const RunResult r = draxen_test::RunDraxen(args, 4 * timeLimit + 60);
     const Answer a = ParseAnswer(r, 1 << 30);  // assignments are checked by draxen-check
@@ -180,7 +191,7 @@ TEST_P(BenchManifest, VerdictsAndOptimaMatch) {
         failed("answer " + verdict + ", expected " + row.expected);
       } else if (a.verdict == Verdict::Sat) {
         checkSolution("");
-      } else if (!fast.empty()) {
+      } else if (!fast.empty() && row.kind == "cnf") {
         const std::string wrong = JudgeProof(cnf, proof, a);
         if (!wrong.empty()) failed(wrong);
       }
@@ -215,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, BenchManifest, ::testing::ValuesIn(kShards),
                            const std::string fast = info.param.fast;  // "--fast-luby": "FastLuby"
                            if (!fast.empty()) name += "Fast";
                            for (std::size_t k = 6; k < fast.size(); ++k)
-                             if (fast[k] != '-') name += fast[k - 1] == '-' ? static_cast<char>(fast[k] - 32) : fast[k];
+                             if (fast[k] != '-' && fast[k] != ' ')
+                               name +=
+                                   fast[k - 1] == '-' || fast[k - 1] == ' ' ? static_cast<char>(fast[k] - 32) : fast[k];
                            return name;
                          });
 
