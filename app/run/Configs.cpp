@@ -12,6 +12,13 @@ const std::vector<Config>& Configs() {
        "assignment met"},
       {"fast", {"--fast", "-e", "1"}, "the fast core (CNF only): restarts when the recent glue rises"},
       {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core (CNF only): Luby restarts of 100 conflicts"},
+      {"fast-pb",
+       {"--fast-luby", "-e", "1"},
+       "the fast core on PB constraints (64-bit, a slack counter each): Luby restarts of 100 conflicts"},
+      {"fast-linear",
+       {"--fast", "-e", "1"},
+       "the fast core's linear search on the objective (64-bit): each model's phases decided first, the learned "
+       "clauses kept as the bound tightens"},
       {"restarts-wb-rk",
        {"-D", "1", "-S", "200", "-w", "-B", "50", "-R", "2000", "-K", "-e", "1"},
        "restarts-wb with learned-clause reduction beyond 2000 and blocking literals"},
@@ -85,10 +92,26 @@ void PrintConfigs(std::ostream& out) {
   out << "\n";
 }
 
-std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
+bool RunsFastCore(const Config& config) {
+  for (const std::string& option : config.options)
+    if (option.compare(0, 6, "--fast") == 0) return true;
+  return false;
+}
+
+const char* FastDefaultName(ProblemKind kind) { return kind == ProblemKind::kOpt ? "fast-linear" : "fast-pb"; }
+
+std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
   std::vector<Slot> slots;
   if (chosen != nullptr) {
     for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k, {}});
+    return slots;
+  }
+  if (fastOnly && kind != ProblemKind::kCnf) {
+    // Past the specified core's limits: the fast core's configurations only,
+    // the same ones again with other seeds beyond them.
+    const char* fast[] = {FastDefaultName(kind), kind == ProblemKind::kOpt ? "fast-luby" : "fast", "fast-target",
+                          kind == ProblemKind::kOpt ? "fast" : "fast-luby"};
+    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % 4]), 1 + k, {}});
     return slots;
   }
   // The lineup per kind, the default first; beyond it, the configurations

@@ -374,33 +374,30 @@ TEST(DraxenRun, MalformedAndTrickyInput) {
   const std::vector<Row> rows = {
       {"weight 0", "h 1 2 0\n0 1 0\n", {}, 1, ":2: the weight 0"},
       {"negative weight", "h 1 2 0\n-3 1 0\n", {}, 1, ":2: the weight -3 is negative"},
+      // Weights past the specified core's 32-bit objective run on the fast
+      // core; every soft weight counts toward its 64-bit limit, the empty
+      // soft clauses' too, so that no cost leaves 64 bits.
       {"weights past 32 bits",
-       "p wcnf 2 3 9999999999\n2000000000 1 0\n2000000000 2 0\n9999999999 1 2 0\n",
+       "p wcnf 2 3 9999999999\n2000000000 1 0\n2000000000 -2 0\n9999999999 1 2 0\n",
        {},
-       1,
-       ":3: the soft clause weights add up to more than 2147483647"},
-      // Every soft weight counts toward the engine's limit, the empty soft
-      // clauses' too, so that no cost leaves 64 bits.
+       30,
+       "o 0\n"},
       {"an empty soft clause of weight 2^64-1",
        "p wcnf 2 2\n18446744073709551615 0\n2 1 0\n",
        {},
        1,
-       ":2: the soft clause weights add up to more than 2147483647"},
+       ":2: the soft clause weights add up to more than 9223372036854775807"},
       {"two empty soft clauses of weight 2^63",
        "p wcnf 2 3\n9223372036854775808 0\n9223372036854775808 0\n1 1 2 0\n",
        {},
        1,
-       ":2: the soft clause weights add up to more than 2147483647"},
+       ":2: the soft clause weights add up to more than 9223372036854775807"},
       {"an empty soft clause of weight 2^63-1 after others",
        "h 1 2 0\n5 -1 0\n5 -2 0\n9223372036854775807 0\n",
        {},
        1,
-       ":4: the soft clause weights add up to more than 2147483647"},
-      {"empty soft clauses past 32 bits together",
-       "h 1 0\n2000000000 0\n2000000000 0\n",
-       {},
-       1,
-       ":3: the soft clause weights add up to more than 2147483647"},
+       ":4: the soft clause weights add up to more than 9223372036854775807"},
+      {"empty soft clauses past 32 bits together", "h 1 0\n2000000000 0\n2000000000 0\n", {}, 30, "o 4000000000\n"},
       {"literal beyond the p line", "p wcnf 2 1 10\n10 1 3 0\n", {}, 1, ":2: the literal 3 names a variable beyond"},
       {"open clause at the end", "h 1 2\n", {}, 1, ":1: the last clause has no closing 0"},
       // A weight at TOP is hard: x1 must hold, which falsifies two soft clauses.
