@@ -135,9 +135,10 @@ bool Valued(const std::string& name) {
   return false;
 }
 
-// The draxen option letters whose value is the next argument; any other
-// argument after FILE that is not an option is a second file name.
+// The draxen options whose value is the next argument; any other argument
+// after FILE that is not an option is a second file name.
 bool TakesNext(const std::string& arg) {
+  if (arg == "--fast-reduce" || arg == "--fast-opt") return true;
   return arg.size() == 2 && arg[0] == '-' && std::string("tBDbGSelLRu").find(arg[1]) != std::string::npos;
 }
 

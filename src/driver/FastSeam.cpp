@@ -16,6 +16,7 @@
 #include "ground/Options.h"
 #include "ground/Timer.h"
 #include "optimize/Solve.h"
+#include "pb/PBConst.h"
 #include "pb/PbProblem.h"
 #include "state/SolverState.h"
 
@@ -47,6 +48,14 @@ void SyncCounters() {
   TheDiagnose->maxLearnedSize = s.maxLearned;
   TheDiagnose->deletedClauses = Clamp(s.deleted);
   RestartCount = Clamp(s.restarts);
+  // The PB lines of the report and the records read an (empty) store of
+  // the specified core's kind: it carries the fast core's PB counters.
+  if (UsePB) {
+    if (ThePBConst == nullptr) ThePBConst = new PBConst();
+    ThePBConst->numPBImpl = Clamp(s.pbImplied);
+    ThePBConst->numPBConflicts = Clamp(s.pbConflicts);
+    ThePBConst->maxLitsInPBConflict = Clamp(s.pbLongestConflict);
+  }
 }
 
 // The objective's side that the optimisation tightens: its number in the
@@ -120,7 +129,7 @@ SearchResult OptimiseLinear(const FastObjective& objective) {
     if (result != SearchResult::Sat) return result;
     const int64_t value = ModelValue(objective);
     TakeModel();
-    RecordBest(value);
+    BestObjective = value;  // each model improves on the one before
     if (PrintAssignments) PrintAssignment();
     const bool last = objective.fixed || (objective.minimise ? value == 0 : value == objective.total);
     if (last) {

@@ -131,6 +131,8 @@ bool AnalyzeConflict() {
   } else if ((Fast.conflictRef & kReasonKindMask) == kOutsideReason) {
     Fast.conflictLits.clear();
     ExplainPbConflict(Fast.conflictRef & ~kReasonKindMask, Fast.conflictLits);
+    const long long size = static_cast<long long>(Fast.conflictLits.size());
+    if (size > Fast.stats.pbLongestConflict) Fast.stats.pbLongestConflict = size;
     r = Range{Fast.conflictLits.data(), Fast.conflictLits.data() + Fast.conflictLits.size()};
   } else {
     const Lit* lits = ClauseLits(Fast.conflictRef);

@@ -137,6 +137,7 @@ struct FastCounters {
   long long heapPops = 0;       // variables taken off the decision heap
   long long pbImplied = 0;      // literals implied by PB constraints
   long long pbConflicts = 0;    // conflicts found in PB constraints
+  long long pbLongestConflict = 0;  // most literals in a PB conflict's clause
 };
 
 // ---------------------------------------------------------------- the state
@@ -207,6 +208,11 @@ struct FastState {
   std::size_t fixedAtSimplify = 0;  // level-0 trail at the last
                                     // removal of satisfied clauses
 
+  // ---- incremental use (fast/Incremental.h)
+  bool refuted = false;  // the formula is refuted at level 0 (by its clauses,
+                         // or a PB constraint added or tightened there):
+                         // every later search is Unsat at once
+
   // ---- outside constraints: fills `out` with a clause whose first literal
   // is `implied` and whose others are false, the reason of a literal with an
   // outside reason.  PB constraints (below) are explained by ExplainPb unless
@@ -224,8 +230,6 @@ struct FastState {
   std::vector<unsigned char> bestPhase;      // per variable: the best model's value
                                              // (1 true), decided first when set
   bool decideBest = false;                   // decisions follow bestPhase
-  bool refuted = false;                      // a constraint added or tightened at
-                                             // level 0 is violated there
 
   FastCounters stats;
 };

@@ -82,6 +82,7 @@ bool FastLoad() {
   Fast.modeSwitchAt = 0;
   Fast.rephaseAt = 1000;
   InitHeap(RandomSeed);
+  Fast.refuted = !ok;
   return ok;
 }
 

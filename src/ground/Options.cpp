@@ -18,6 +18,7 @@ bool FastCore;
 bool FastLuby;
 bool FastTarget;
 int FastReduceInterval;
+FastOptMode FastOpt;
 int TimeLimit;
 int RandomBacktracks;
 int8_t DecisionHeuristic;
@@ -225,6 +226,7 @@ double ToDouble(const char* text, const OptionSpec& spec) {
 // others change it and select it too.  "--fast-reduce N" (N >= 1) sets the
 // conflicts before its first reduction of learned clauses.  Returns false for
 // any other argument; ends the run with the usage text on a bad value.
+// "--fast-opt linear|cores|cores-linear" picks how -I optimises on it.
 bool ParseFastOption(int argc, char** argv, int& i) {
   const std::string arg = argv[i];
   if (arg == "--fast") {
@@ -242,6 +244,19 @@ bool ParseFastOption(int argc, char** argv, int& i) {
     FastCore = true;
     FastReduceInterval = static_cast<int>(n);
     ++i;
+  } else if (arg == "--fast-opt") {
+    if (i + 1 >= argc) UsageExit(arg);
+    const std::string mode = argv[i + 1];
+    if (mode == "linear")
+      FastOpt = FastOptMode::Linear;
+    else if (mode == "cores")
+      FastOpt = FastOptMode::Cores;
+    else if (mode == "cores-linear")
+      FastOpt = FastOptMode::CoresLinear;
+    else
+      UsageExit(arg);
+    FastCore = true;
+    ++i;
   } else {
     return false;
   }
@@ -258,6 +273,7 @@ void ResetOptions() {
   FastLuby = false;
   FastTarget = false;
   FastReduceInterval = 2000;
+  FastOpt = FastOptMode::Linear;
   for (const OptionSpec& spec : kOptions)
     std::visit(
         [](const auto& slot) {

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <string>
 
-// The fast core (fast/FastCore.h), CNF only: long options, not echoed.
+// The fast core (fast/FastCore.h): long options, not echoed.
 extern bool FastCore;               // --fast  search with the fast core
 extern bool FastLuby;               // --fast-luby  Luby restarts in place of glue restarts
 extern bool FastTarget;             // --fast-target  stable phases with target phases, rephasing
 extern int FastReduceInterval;      // --fast-reduce N  conflicts before the first reduction (2000)
+// --fast-opt MODE  how -I optimises on the fast core: linear search from
+// above (linear), unsatisfiable cores raising a lower bound (cores), or
+// cores for a while, then linear search (cores-linear)
+enum class FastOptMode { Linear, Cores, CoresLinear };
+extern FastOptMode FastOpt;
 extern int TimeLimit;               // -t  CPU seconds of searching
 extern int RandomBacktracks;        // -B  random backtrack every # backtracks (0 = off)
 extern int8_t DecisionHeuristic;    // -D  0 fixed order, 1 VSIDS (low 8 bits, signed)

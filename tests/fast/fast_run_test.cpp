@@ -9,6 +9,7 @@
 
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/Oracle.h"
@@ -170,3 +171,51 @@ TEST(FastRun, AProofThroughManyReductionsIsVerified) {
 }
 
 }  // namespace
+
+// Placing pigeons in n holes, at most one per hole, and maximising the
+// placements: models of every value up to n come at once, but proving that
+// n + 1 cannot be reached is the pigeonhole problem, out of reach within a
+// second for n = 12.  Stopped by its time limit, each optimisation mode
+// reports the best value it has, and the last model it printed has it.
+TEST(FastRun, AnOptimisationStoppedByItsTimeLimitReportsItsBestModel) {
+  Scratch dir;
+  const int n = 12;
+  auto var = [n](int pigeon, int hole) { return pigeon * n + hole + 1; };
+  std::string clauses, terms;
+  int count = 0;
+  for (int h = 0; h < n; ++h)
+    for (int p = 0; p <= n; ++p)
+      for (int q = p + 1; q <= n; ++q, ++count)
+        clauses += std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
+  for (int p = 0; p <= n; ++p)
+    for (int h = 0; h < n; ++h) terms += "v" + std::to_string(var(p, h)) + " c1\n";
+  const int vars = (n + 1) * n;
+  const std::string cnf = dir.Path("place.cnf");
+  WriteFile(cnf, "p cnf " + std::to_string(vars) + " " + std::to_string(count) + "\n" + clauses);
+  WriteFile(cnf + ".pb", "# PBType : GE\n# PBObj : MAX\n# PBGoal : 0\n# NumCoef : " + std::to_string(vars) + "\n" + terms);
+  for (const char* mode : {"linear", "cores", "cores-linear"}) {
+    SCOPED_TRACE(mode);
+    const RunResult r = RunDraxen({"-I", "-a", "--fast", "--fast-opt", mode, "-t", "1", "-f", cnf}, 60);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::regex best("Optimal Soln  : ([0-9]+)  \\*Search Not Complete - time out\\*");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, best)) << r.out.substr(0, 2000);
+    const long long value = std::stoll(m[1]);
+    EXPECT_GE(value, 1);
+    EXPECT_LE(value, n);
+    // The last assignment printed: its true variables are its placements.
+    const std::string head = "Variable Assignments Satisfying CNF Formula: \n";
+    const std::size_t at = r.out.rfind(head);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream line(r.out.substr(at + head.size(), r.out.find('\n', at + head.size()) - at - head.size()));
+    long long placed = 0;
+    std::vector<int> inHole(static_cast<std::size_t>(n), 0);
+    for (int lit; line >> lit;)
+      if (lit > 0) {
+        ++placed;
+        ++inHole[static_cast<std::size_t>((lit - 1) % n)];
+      }
+    EXPECT_EQ(placed, value);
+    for (int h = 0; h < n; ++h) EXPECT_LE(inHole[static_cast<std::size_t>(h)], 1) << "hole " << h;
+  }
+}

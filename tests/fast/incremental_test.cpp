@@ -1,0 +1,192 @@
+// The fast core used incrementally: searches under assumptions, with the
+// cores of their failures, against brute force; variables and clauses added
+// between searches; the conflict limit, the time limit and a stop request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "fast/FastBrute.h"
+#include "fast/FastCore.h"
+#include "fast/FastOps.h"
+#include "fast/Incremental.h"
+#include "ground/Control.h"
+#include "ground/Options.h"
+#include "ground/Proof.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace fast_brute;
+
+class FastIncremental : public ::testing::Test {
+ protected:
+  void SetUp() override { draxen_test::ResetForTest(); }
+  void TearDown() override { draxen_test::ResetForTest(); }
+};
+
+std::string Show(const std::vector<Lit>& lits) {
+  std::string s;
+  for (Lit lit : lits) s += std::to_string(DimacsOf(lit)) + " ";
+  return s;
+}
+
+// One search under `as`, judged by brute force over the clauses so far.
+void CheckSearch(const std::vector<Clause>& clauses, int vars, const std::vector<Lit>& as, const std::string& where) {
+  std::vector<Lit> core{LitOf(1)};  // overwritten by every search
+  const SearchResult r = FastSearchUnder(as, core);
+  const bool sat = Satisfiable(clauses, vars, as);
+  ASSERT_NE(r, SearchResult::TimeOut) << where;
+  ASSERT_EQ(r == SearchResult::Sat, sat) << where << " assumptions " << Show(as);
+  if (sat) {
+    const uint64_t model = ModelBits(vars);
+    EXPECT_TRUE(Satisfies(clauses, model)) << where;
+    for (Lit a : as) EXPECT_TRUE(Holds(a, model)) << where << " assumption " << DimacsOf(a);
+    std::string fault;
+    EXPECT_TRUE(WatchInvariantHolds(&fault)) << where << ": " << fault;
+    return;
+  }
+  for (Lit c : core)
+    EXPECT_NE(std::find(as.begin(), as.end(), c), as.end()) << where << " core member " << DimacsOf(c) << " assumed";
+  EXPECT_FALSE(Satisfiable(clauses, vars, core)) << where << " core " << Show(core) << " of " << Show(as);
+}
+
+TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
+  int sat = 0, unsatCore = 0, refuted = 0, grown = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    int vars = 6 + static_cast<int>(seed % 5);
+    std::vector<Clause> clauses = RandomClauses(rng, vars, vars * 3 + static_cast<int>(rng() % 8));
+    if (!Load(clauses, vars)) {
+      ASSERT_FALSE(Satisfiable(clauses, vars, {})) << "seed " << seed;
+      ++refuted;
+    }
+    for (int round = 0; round < 8; ++round) {
+      const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+      std::vector<Lit> as;
+      const int count = static_cast<int>(rng() % 7);
+      for (int k = 0; k < count; ++k) as.push_back(RandomLit(rng, vars));
+      CheckSearch(clauses, vars, as, where);
+      if (HasFatalFailure()) return;
+      if (Satisfiable(clauses, vars, as))
+        ++sat;
+      else if (Satisfiable(clauses, vars, {}))
+        ++unsatCore;
+      // Between searches: now and then a new variable in new clauses, or a
+      // clause over the variables there are.
+      const unsigned change = rng() % 3;
+      if (change == 0 && vars < 12) {
+        const uint32_t v = NewFastVar();
+        ASSERT_EQ(v, static_cast<uint32_t>(vars + 1));
+        ++vars;
+        ++grown;
+        for (int k = 0; k < 2; ++k) {
+          Clause c = {LitOf(static_cast<int>(v)) ^ static_cast<Lit>(rng() & 1u), RandomLit(rng, vars),
+                      RandomLit(rng, vars)};
+          clauses.push_back(c);
+          if (!AddFastClause(c)) {
+            EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
+          }
+        }
+      } else if (change == 1) {
+        Clause c = RandomClauses(rng, vars, 1)[0];
+        clauses.push_back(c);
+        if (!AddFastClause(c)) {
+          EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
+        }
+      }
+    }
+  }
+  // The sweep meets every kind of answer.
+  EXPECT_GT(sat, 300);
+  EXPECT_GT(unsatCore, 200);
+  EXPECT_GT(refuted + 0, 0);
+  EXPECT_GT(grown, 100);
+}
+
+// Cores as small as the final conflict makes them: an assumption beside its
+// negation, one false at level 0, and a chain of implications.
+TEST_F(FastIncremental, CoresNameOnlyTheAssumptionsInvolved) {
+  // 1 -> 2 -> 3, -4 at level 0, 5 and 6 free.
+  ASSERT_TRUE(Load({{LitOf(-1), LitOf(2)}, {LitOf(-2), LitOf(3)}, {LitOf(-4)}}, 6));
+  struct Case {
+    std::vector<int> assumptions;
+    std::vector<int> core;  // sorted
+  };
+  const Case cases[] = {
+      {{5, 6, -5}, {-5, 5}},
+      {{5, 4, 6}, {4}},
+      {{5, 1, 6, -3}, {-3, 1}},
+      {{6, -2, 5, 1}, {-2, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Lit> as, core;
+    for (int a : c.assumptions) as.push_back(LitOf(a));
+    ASSERT_EQ(FastSearchUnder(as, core), SearchResult::Unsat) << Show(as);
+    std::vector<int> got;
+    for (Lit lit : core) got.push_back(DimacsOf(lit));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.core) << Show(as);
+  }
+  // Solving again without assumptions finds a model.
+  std::vector<Lit> core;
+  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::Sat);
+  // A clause that refutes the formula: every later search is Unsat with an empty core.
+  std::vector<Lit> unit = {LitOf(4)};
+  EXPECT_FALSE(AddFastClause(unit));
+  EXPECT_EQ(FastSearchUnder({LitOf(5)}, core), SearchResult::Unsat);
+  EXPECT_TRUE(core.empty());
+}
+
+// The pigeonhole formula of n+1 pigeons and n holes.
+std::vector<Clause> Pigeonhole(int n) {
+  auto var = [n](int pigeon, int hole) { return LitOf(pigeon * n + hole + 1); };
+  std::vector<Clause> clauses;
+  for (int p = 0; p <= n; ++p) {
+    Clause c;
+    for (int h = 0; h < n; ++h) c.push_back(var(p, h));
+    clauses.push_back(c);
+  }
+  for (int h = 0; h < n; ++h)
+    for (int p = 0; p <= n; ++p)
+      for (int q = p + 1; q <= n; ++q) clauses.push_back({Neg(var(p, h)), Neg(var(q, h))});
+  return clauses;
+}
+
+TEST_F(FastIncremental, StopsAtTheConflictLimitTheTimeLimitAndAStopRequest) {
+  const int n = 7;
+  ASSERT_TRUE(Load(Pigeonhole(n), (n + 1) * n));
+  std::vector<Lit> core;
+  // The conflict limit: exactly there, and again at once when already reached.
+  const long long limit = Fast.stats.conflicts + 25;
+  EXPECT_EQ(FastSearchUnder({}, core, limit), SearchResult::TimeOut);
+  EXPECT_EQ(Fast.stats.conflicts, limit);
+  EXPECT_EQ(FastSearchUnder({}, core, limit), SearchResult::TimeOut);
+  EXPECT_EQ(Fast.stats.conflicts, limit);
+  // A stop requested by a front end.
+  StopRequested = 1;
+  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::TimeOut);
+  StopRequested = 0;
+  // The CPU-time limit.
+  TimeLimit = 0;
+  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::TimeOut);
+  TimeLimit = 1000;
+  // Then the search goes on to its answer, under an assumption or none.
+  EXPECT_EQ(FastSearchUnder({LitOf(1)}, core), SearchResult::Unsat);
+  EXPECT_TRUE(core.empty() || core == std::vector<Lit>{LitOf(1)});
+  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::Unsat);
+  EXPECT_TRUE(core.empty());
+}
+
+TEST_F(FastIncremental, RefusesProofs) {
+  ASSERT_TRUE(Load({{LitOf(1), LitOf(2)}}, 2));
+  std::string error;
+  ASSERT_TRUE(OpenProof("/dev/null", false, error)) << error;
+  std::vector<Lit> core, clause = {LitOf(1)};
+  EXPECT_EXIT(FastSearchUnder({}, core), ::testing::ExitedWithCode(1), "no proof open");
+  EXPECT_EXIT(AddFastClause(clause), ::testing::ExitedWithCode(1), "no proof open");
+  CloseProof();
+}
+
+}  // namespace
