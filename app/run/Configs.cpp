@@ -8,17 +8,25 @@ const std::vector<Config>& Configs() {
   static const std::vector<Config> configs = {
       {"fast-target",
        {"--fast-target", "-e", "1"},
-       "the fast core (CNF only): glue restarts alternating with stable phases that decide toward the longest "
+       "the fast core: glue restarts alternating with stable phases that decide toward the longest "
        "assignment met"},
-      {"fast", {"--fast", "-e", "1"}, "the fast core (CNF only): restarts when the recent glue rises"},
-      {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core (CNF only): Luby restarts of 100 conflicts"},
+      {"fast", {"--fast", "-e", "1"}, "the fast core: restarts when the recent glue rises"},
+      {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core: Luby restarts of 100 conflicts"},
       {"fast-pb",
-       {"--fast-luby", "-e", "1"},
-       "the fast core on PB constraints (64-bit, a slack counter each): Luby restarts of 100 conflicts"},
+       {"--fast-target", "-e", "1"},
+       "the fast core on PB constraints (64-bit, a slack counter each): glue restarts alternating with stable "
+       "phases that decide toward the longest assignment met"},
       {"fast-linear",
-       {"--fast", "-e", "1"},
+       {"--fast", "--fast-opt", "linear", "-e", "1"},
        "the fast core's linear search on the objective (64-bit): each model's phases decided first, the learned "
        "clauses kept as the bound tightens"},
+      {"fast-cores",
+       {"--fast", "--fast-opt", "cores", "-e", "1"},
+       "the fast core's core-guided search (64-bit): unsatisfiable cores over the objective raise a lower bound, "
+       "heaviest weights first"},
+      {"fast-hybrid",
+       {"--fast", "--fast-opt", "cores-linear", "-e", "1"},
+       "the fast core: cores first for a lower bound, then linear search from the best model (64-bit)"},
       {"restarts-wb-rk",
        {"-D", "1", "-S", "200", "-w", "-B", "50", "-R", "2000", "-K", "-e", "1"},
        "restarts-wb with learned-clause reduction beyond 2000 and blocking literals"},
@@ -62,9 +70,9 @@ const char* DefaultName(ProblemKind kind) {
     case ProblemKind::kCnf:
       return "fast-luby";
     case ProblemKind::kPB:
-      return "vsids";
+      return "fast-pb";
     case ProblemKind::kOpt:
-      return "vsids-w";
+      return "fast-linear";
   }
   return "fixed";
 }
@@ -98,7 +106,9 @@ bool RunsFastCore(const Config& config) {
   return false;
 }
 
-const char* FastDefaultName(ProblemKind kind) { return kind == ProblemKind::kOpt ? "fast-linear" : "fast-pb"; }
+const char* FastDefaultName(ProblemKind kind) {
+  return DefaultName(kind == ProblemKind::kCnf ? ProblemKind::kPB : kind);
+}
 
 std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
   std::vector<Slot> slots;
@@ -109,9 +119,10 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
   if (fastOnly && kind != ProblemKind::kCnf) {
     // Past the specified core's limits: the fast core's configurations only,
     // the same ones again with other seeds beyond them.
-    const char* fast[] = {FastDefaultName(kind), kind == ProblemKind::kOpt ? "fast-luby" : "fast", "fast-target",
-                          kind == ProblemKind::kOpt ? "fast" : "fast-luby"};
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % 4]), 1 + k, {}});
+    const std::vector<const char*> fast = kind == ProblemKind::kOpt
+                                              ? std::vector<const char*>{"fast-linear", "fast-hybrid", "fast-cores"}
+                                              : std::vector<const char*>{"fast-pb", "fast", "fast-luby"};
+    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % fast.size()]), 1 + k, {}});
     return slots;
   }
   // The lineup per kind, the default first; beyond it, the configurations
@@ -122,10 +133,10 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
       lineup = {"fast-luby", "fast", "fast-target", "restarts-wb-rk", "luby-phase"};
       break;
     case ProblemKind::kPB:
-      lineup = {"vsids", "restarts-b", "restarts-wb", "short-learn", "vsids-w"};
+      lineup = {"fast-pb", "fast", "vsids", "fast-luby", "restarts-b"};
       break;
     case ProblemKind::kOpt:
-      lineup = {"vsids-w", "binary", "restarts-b", "vsids", "restarts-wb"};
+      lineup = {"fast-linear", "fast-hybrid", "vsids-w", "fast-cores", "binary"};
       break;
   }
   for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)

@@ -212,11 +212,12 @@ TEST(DraxenRunFastCore, PastThirtyTwoBitsOnlyTheFastCoreRuns) {
                 "vsids-w runs on draxen's own core, whose limits are 32-bit (a fast-core configuration such as "
                 "fast-linear takes it)\n");
   EXPECT_EQ(forced.out.find("\ns "), std::string::npos) << forced.out;
-  // A problem within 32 bits runs where it always ran.
+  // Within 32 bits the specified core's configurations take the problem.
   WriteFile(path, "* #variable= 2 #constraint= 1\nmin: +2 x1 +3 x2 ;\n+1 x1 +1 x2 >= 1 ;\n");
-  const RunResult small = RunProgram(kRun, {"--jobs", "1", path}, 60);
+  const RunResult small = RunProgram(kRun, {"--jobs", "1", "--config", "vsids-w", path}, 60);
   EXPECT_EQ(small.status, 30);
   EXPECT_EQ(Parse(small.out).configs, std::vector<std::string>{"vsids-w"}) << small.out;
+  EXPECT_EQ(Parse(small.out).values.back(), "2") << small.out;
 }
 
 // Values past 64 bits, or sums that would pass them, are refused with their line.
