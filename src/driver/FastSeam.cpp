@@ -8,6 +8,7 @@
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "driver/Report.h"
+#include "fast/CoreGuided.h"
 #include "fast/FastCore.h"
 #include "fast/FastState.h"
 #include "ground/Control.h"
@@ -118,31 +119,92 @@ void TakeModel() {
   for (int v = 1; v <= NumVars; ++v) Vars.VarValue[v] = static_cast<signed char>(FastModelValue(v));
 }
 
+// A model better than every one before: recorded, printed under -a, and
+// its phases decided first from now on.
+void ReportModel(const FastObjective& objective, int64_t value, bool showGoal) {
+  TakeModel();
+  BestObjective = value;
+  if (PrintAssignments) PrintAssignment();
+  FastFollowModel();
+  if (SummarizedOutput) return;
+  std::cout << "SAT... Solution[" << objective.index << "] = " << value;
+  if (showGoal)
+    std::cout << " ... New Goal[" << objective.index << "] = " << (objective.minimise ? value - 1 : value + 1);
+  std::cout << std::endl;
+}
+
+// Whether a model of this value is known optimal: no value is better, or
+// it meets the bound proved by cores (`proved`, the least possible value
+// when minimising, the greatest when maximising).
+bool Unbeatable(const FastObjective& objective, int64_t value, int64_t proved) {
+  if (objective.fixed) return true;
+  return objective.minimise ? value <= proved : value >= proved;
+}
+
 // Linear search: every model found tightens the objective's bound past its
 // value, the next search decides the model's phases first, and the clauses
 // learned under a bound stay, since the bound only tightens.  Unsat after a
-// model proves that model optimal.
-SearchResult OptimiseLinear(const FastObjective& objective) {
+// model proves that model optimal.  A search may start from a model found
+// before (haveModel, its value in BestObjective), and from a proved bound.
+SearchResult OptimiseLinear(const FastObjective& objective, bool haveModel, int64_t proved) {
   const int index = objective.index;
+  if (haveModel) {
+    const int64_t value = BestObjective;
+    if (!FastRaiseBound(objective.side, objective.minimise ? objective.total - (value - 1) : value + 1))
+      return SearchResult::Unsat;
+  }
   for (;;) {
     const SearchResult result = FastSearch();
     if (result != SearchResult::Sat) return result;
     const int64_t value = ModelValue(objective);
-    TakeModel();
-    BestObjective = value;  // each model improves on the one before
-    if (PrintAssignments) PrintAssignment();
-    const bool last = objective.fixed || (objective.minimise ? value == 0 : value == objective.total);
-    if (last) {
+    if (Unbeatable(objective, value, proved)) {
+      TakeModel();
+      BestObjective = value;
+      if (PrintAssignments) PrintAssignment();
       if (!SummarizedOutput) std::cout << "SAT... Best Solution[" << index << "] = " << value << std::endl;
       return SearchResult::Sat;
     }
+    ReportModel(objective, value, true);
     const int64_t goal = objective.minimise ? value - 1 : value + 1;
-    if (!SummarizedOutput)
-      std::cout << "SAT... Solution[" << index << "] = " << value << " ... New Goal[" << index << "] = " << goal
-                << std::endl;
-    FastFollowModel();
     FastRaiseBound(objective.side, objective.minimise ? objective.total - goal : goal);
   }
+}
+
+// Core-guided search over the objective's literals, each weighing its
+// coefficient when it costs: a true literal of a minimised objective, a
+// false one of a maximised objective (whose value is then the total less
+// the cost).  With a conflict budget (cores-linear) it hands over to linear
+// search from its best model and its proved bound when the budget runs out.
+SearchResult OptimiseByCores(const FastObjective& objective, long long budget) {
+  std::vector<WeightedLit> terms;
+  for (const FastTerm& t : objective.terms)
+    terms.push_back(WeightedLit{LitOf(objective.minimise ? t.lit : -t.lit), t.coef});
+  auto valueOf = [&](int64_t cost) { return objective.minimise ? cost : objective.total - cost; };
+  bool haveModel = false;
+  const CoreGuidedOutcome outcome = CoreGuidedMinimise(
+      terms,
+      [&](int64_t cost) {
+        haveModel = true;
+        ReportModel(objective, valueOf(cost), false);
+      },
+      budget);
+  if (outcome.refuted) return SearchResult::Unsat;
+  if (outcome.optimum) {
+    if (!SummarizedOutput)
+      std::cout << "UNS... Best Solution[" << objective.index << "] = " << BestObjective << std::endl;
+    return SearchResult::Unsat;
+  }
+  if (budget < 0 || StopRequested || TheTimer->LapExceeds(static_cast<double>(TimeLimit))) return SearchResult::TimeOut;
+  return OptimiseLinear(objective, haveModel, valueOf(outcome.lowerBound));
+}
+
+// Conflicts that cores-linear gives the cores before linear search.
+constexpr long long kCoreBudget = 20000;
+
+SearchResult Optimise(const FastObjective& objective) {
+  if (objective.fixed || FastOpt == FastOptMode::Linear)
+    return OptimiseLinear(objective, false, objective.minimise ? 0 : objective.total);
+  return OptimiseByCores(objective, FastOpt == FastOptMode::Cores ? -1 : kCoreBudget);
 }
 
 }  // namespace
@@ -168,7 +230,7 @@ SearchResult RunFastCore(const std::string& fileName, double& buildTime, double&
   if (!SummarizedOutput) std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   TheTimer->Elapsed(Timer::Mode::Start);
-  SearchResult result = objective.index >= 0 ? OptimiseLinear(objective) : FastSearch();
+  SearchResult result = objective.index >= 0 ? Optimise(objective) : FastSearch();
   searchTime = TheTimer->Elapsed(Timer::Mode::Lap);
   // A stop asked for by a front end ends the search like its time limit.
   if (result != SearchResult::TimeOut && (searchTime > static_cast<double>(TimeLimit) || StopRequested))

@@ -28,10 +28,7 @@ Range ReasonRange(uint32_t reason, Lit implied, Lit& one) {
     return Range{&one, &one + 1};
   }
   outsideScratch.clear();
-  if (Fast.explainOutside == nullptr)
-    ExplainPb(reason & ~kReasonKindMask, implied, outsideScratch);
-  else
-    Fast.explainOutside(reason & ~kReasonKindMask, implied, outsideScratch);
+  ExplainOutside(reason & ~kReasonKindMask, implied, outsideScratch);
   return Range{outsideScratch.data() + 1, outsideScratch.data() + outsideScratch.size()};
 }
 

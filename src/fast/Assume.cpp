@@ -48,7 +48,7 @@ void FinalCore(Lit failed, std::vector<Lit>& core) {
     } else if (kind == kBinaryReason) {
       why.push_back(reason & ~kReasonKindMask);
     } else {
-      Fast.explainOutside(reason & ~kReasonKindMask, lit, why);
+      ExplainOutside(reason & ~kReasonKindMask, lit, why);
       why.erase(why.begin());
     }
     for (Lit p : why)

@@ -99,7 +99,7 @@ bool Decide() {
     v = PopMax();
     if (Fast.value[LitOf(static_cast<int>(v))] == 0) break;
   }
-  const bool positive = Fast.decideBest                  ? Fast.bestPhase[v] != 0
+  const bool positive = Fast.decideBest               ? Fast.bestPhase[v] != 0
                         : (FastTarget && Fast.stable) ? Fast.targetPhase[v] != 0
                                                       : Fast.savedPhase[v] != 0;
   Fast.levelStart.push_back(static_cast<uint32_t>(Fast.trail.size()));

@@ -79,6 +79,14 @@ inline void UndoPb(Lit falseLit) {
 void ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out);
 // The violated constraint pb as a clause of its false literals.
 void ExplainPbConflict(uint32_t pb, std::vector<Lit>& out);
+// The reason clause of a literal with an outside reason: from the PB
+// constraint it names, or from the explainer a test has set.
+inline void ExplainOutside(uint32_t which, Lit implied, std::vector<Lit>& out) {
+  if (Fast.explainOutside == nullptr)
+    ExplainPb(which, implied, out);
+  else
+    Fast.explainOutside(which, implied, out);
+}
 
 // ---- conflict analysis (Analyze.cpp)
 // Learns a clause from the conflict, backjumps and asserts it.  Returns false

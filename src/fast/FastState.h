@@ -101,8 +101,8 @@ constexpr uint32_t kTier2Glue = 6;
 struct FastPb {
   int64_t bound = 0;
   int64_t slack = 0;
-  int64_t total = 0;        // the sum of its coefficients
-  uint32_t begin = 0;       // its terms: pbTerms[begin, begin + size)
+  int64_t total = 0;   // the sum of its coefficients
+  uint32_t begin = 0;  // its terms: pbTerms[begin, begin + size)
   uint32_t size = 0;
   uint32_t falseCount = 0;  // its false literals counted in the slack, in
                             // trail order: pbFalse[begin, begin + falseCount)
@@ -119,24 +119,24 @@ struct PbOccur {
 // ---------------------------------------------------------------- counters
 // The counters of a run, exact; the driver maps them onto the report's lines.
 struct FastCounters {
-  long long decisions = 0;      // decisions made
-  long long conflicts = 0;      // conflicts analysed (the level-0 one included)
-  long long propagations = 0;   // literals assigned with a reason
-  long long visits = 0;         // arena clauses looked at by propagation
-  long long watchMoves = 0;     // watches moved to another literal
-  long long backjumps = 0;      // conflicts that took back more than one level
-  long long maxJump = 0;        // most levels taken back by one conflict
-  long long learned = 0;        // clauses learned (units and binaries included)
-  long long learnedLits = 0;    // their literals, after minimisation
-  long long minimizedLits = 0;  // literals removed by minimisation
-  int minLearned = -1;          // shortest learned clause; -1 = none yet
-  int maxLearned = 0;           // longest learned clause
-  long long deleted = 0;        // clauses deleted by reduction and simplification
-  long long restarts = 0;       // restarts (reductions begin with one)
-  long long reductions = 0;     // reductions of the learned clauses
-  long long heapPops = 0;       // variables taken off the decision heap
-  long long pbImplied = 0;      // literals implied by PB constraints
-  long long pbConflicts = 0;    // conflicts found in PB constraints
+  long long decisions = 0;          // decisions made
+  long long conflicts = 0;          // conflicts analysed (the level-0 one included)
+  long long propagations = 0;       // literals assigned with a reason
+  long long visits = 0;             // arena clauses looked at by propagation
+  long long watchMoves = 0;         // watches moved to another literal
+  long long backjumps = 0;          // conflicts that took back more than one level
+  long long maxJump = 0;            // most levels taken back by one conflict
+  long long learned = 0;            // clauses learned (units and binaries included)
+  long long learnedLits = 0;        // their literals, after minimisation
+  long long minimizedLits = 0;      // literals removed by minimisation
+  int minLearned = -1;              // shortest learned clause; -1 = none yet
+  int maxLearned = 0;               // longest learned clause
+  long long deleted = 0;            // clauses deleted by reduction and simplification
+  long long restarts = 0;           // restarts (reductions begin with one)
+  long long reductions = 0;         // reductions of the learned clauses
+  long long heapPops = 0;           // variables taken off the decision heap
+  long long pbImplied = 0;          // literals implied by PB constraints
+  long long pbConflicts = 0;        // conflicts found in PB constraints
   long long pbLongestConflict = 0;  // most literals in a PB conflict's clause
 };
 
@@ -220,16 +220,16 @@ struct FastState {
   void (*explainOutside)(uint32_t which, Lit implied, std::vector<Lit>& out) = nullptr;
 
   // ---- PB constraints, each as  sum coef·lit >= bound  (fast/FastPb.h)
-  std::vector<FastPb> pbs;                   // by index, the outside reason's low bits
-  std::vector<PbTermRef> pbTerms;            // every constraint's terms, coefficients
-                                             // largest first, one range each
-  std::vector<Lit> pbFalse;                  // per constraint, see FastPb
+  std::vector<FastPb> pbs;                     // by index, the outside reason's low bits
+  std::vector<PbTermRef> pbTerms;              // every constraint's terms, coefficients
+                                               // largest first, one range each
+  std::vector<Lit> pbFalse;                    // per constraint, see FastPb
   std::vector<std::vector<PbOccur>> pbOccurs;  // per literal: where it occurs
-  std::vector<uint32_t> trailPos;            // per variable: its index on the trail
-  std::vector<Lit> conflictLits;             // a PB conflict as a clause of false literals
-  std::vector<unsigned char> bestPhase;      // per variable: the best model's value
-                                             // (1 true), decided first when set
-  bool decideBest = false;                   // decisions follow bestPhase
+  std::vector<uint32_t> trailPos;              // per variable: its index on the trail
+  std::vector<Lit> conflictLits;               // a PB conflict as a clause of false literals
+  std::vector<unsigned char> bestPhase;        // per variable: the best model's value
+                                               // (1 true), decided first when set
+  bool decideBest = false;                     // decisions follow bestPhase
 
   FastCounters stats;
 };

@@ -8,10 +8,10 @@
 #include <string>
 
 // The fast core (fast/FastCore.h): long options, not echoed.
-extern bool FastCore;               // --fast  search with the fast core
-extern bool FastLuby;               // --fast-luby  Luby restarts in place of glue restarts
-extern bool FastTarget;             // --fast-target  stable phases with target phases, rephasing
-extern int FastReduceInterval;      // --fast-reduce N  conflicts before the first reduction (2000)
+extern bool FastCore;           // --fast  search with the fast core
+extern bool FastLuby;           // --fast-luby  Luby restarts in place of glue restarts
+extern bool FastTarget;         // --fast-target  stable phases with target phases, rephasing
+extern int FastReduceInterval;  // --fast-reduce N  conflicts before the first reduction (2000)
 // --fast-opt MODE  how -I optimises on the fast core: linear search from
 // above (linear), unsatisfiable cores raising a lower bound (cores), or
 // cores for a while, then linear search (cores-linear)

@@ -174,9 +174,10 @@ TEST(FastRun, AProofThroughManyReductionsIsVerified) {
 
 // Placing pigeons in n holes, at most one per hole, and maximising the
 // placements: models of every value up to n come at once, but proving that
-// n + 1 cannot be reached is the pigeonhole problem, out of reach within a
-// second for n = 12.  Stopped by its time limit, each optimisation mode
-// reports the best value it has, and the last model it printed has it.
+// n + 1 cannot be reached is the pigeonhole problem, out of reach of linear
+// search within a second for n = 12 (cores prove it at once).  Stopped by
+// its time limit, or done, each optimisation mode reports the best value it
+// has, and the last model it printed has it.
 TEST(FastRun, AnOptimisationStoppedByItsTimeLimitReportsItsBestModel) {
   Scratch dir;
   const int n = 12;
@@ -192,14 +193,18 @@ TEST(FastRun, AnOptimisationStoppedByItsTimeLimitReportsItsBestModel) {
   const int vars = (n + 1) * n;
   const std::string cnf = dir.Path("place.cnf");
   WriteFile(cnf, "p cnf " + std::to_string(vars) + " " + std::to_string(count) + "\n" + clauses);
-  WriteFile(cnf + ".pb", "# PBType : GE\n# PBObj : MAX\n# PBGoal : 0\n# NumCoef : " + std::to_string(vars) + "\n" + terms);
+  WriteFile(cnf + ".pb",
+            "# PBType : GE\n# PBObj : MAX\n# PBGoal : 0\n# NumCoef : " + std::to_string(vars) + "\n" + terms);
   for (const char* mode : {"linear", "cores", "cores-linear"}) {
     SCOPED_TRACE(mode);
     const RunResult r = RunDraxen({"-I", "-a", "--fast", "--fast-opt", mode, "-t", "1", "-f", cnf}, 60);
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::regex best("Optimal Soln  : ([0-9]+)  \\*Search Not Complete - time out\\*");
+    const std::regex best("Optimal Soln  : ([0-9]+)(  \\*Search Not Complete - time out\\*)?\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, best)) << r.out.substr(0, 2000);
+    if (std::string(mode) == "linear") {
+      EXPECT_TRUE(m[2].matched) << "linear search proved the pigeonhole bound";
+    }
     const long long value = std::stoll(m[1]);
     EXPECT_GE(value, 1);
     EXPECT_LE(value, n);
