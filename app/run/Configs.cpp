@@ -120,7 +120,7 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
     // Past the specified core's limits: the fast core's configurations only,
     // the same ones again with other seeds beyond them.
     const std::vector<const char*> fast = kind == ProblemKind::kOpt
-                                              ? std::vector<const char*>{"fast-linear", "fast-luby", "fast-target"}
+                                              ? std::vector<const char*>{"fast-linear", "fast-hybrid", "fast-luby"}
                                               : std::vector<const char*>{"fast-pb", "fast", "fast-luby"};
     for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % fast.size()]), 1 + k, {}});
     return slots;
@@ -136,7 +136,7 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
       lineup = {"fast-pb", "fast", "vsids", "fast-luby", "restarts-b"};
       break;
     case ProblemKind::kOpt:
-      lineup = {"fast-linear", "fast-luby", "vsids-w", "fast-target", "binary"};
+      lineup = {"fast-linear", "fast-hybrid", "vsids-w", "fast-luby", "binary"};
       break;
   }
   for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
