@@ -309,6 +309,17 @@ int Main(int argc, char** argv) {
   const ProblemKind kind = loaded.kind;
 
   const Config* chosen = o.config.empty() ? nullptr : FindConfig(o.config);
+  // An input past the specified core's 32-bit limits runs on the fast core
+  // only: that core is never handed it.
+  const bool fastOnly = !loaded.pastSpecified.empty();
+  if (fastOnly && chosen != nullptr && !RunsFastCore(*chosen))
+    InputFail(o.file, loaded.pastSpecifiedLine,
+              loaded.pastSpecified + "; the configuration " + chosen->name +
+                  " runs on draxen's own core, whose limits are 32-bit (a fast-core configuration such as " +
+                  FastDefaultName(kind) + " takes it)");
+  if (fastOnly)
+    SayComment("draxen-run: past the 32-bit limits of draxen's own core (line " +
+               std::to_string(loaded.pastSpecifiedLine) + ": " + loaded.pastSpecified + "): fast-core workers only");
   const int jobs = o.jobs > 0 ? o.jobs : UsableCpus();
   std::vector<std::string> common = {"-a", "-E"};
   if (kind == ProblemKind::kCnf) common.push_back("-c");
@@ -345,7 +356,7 @@ int Main(int argc, char** argv) {
   }
   const std::string userText = Joined(userOptions);
   if (!single) SayComment("portfolio of " + std::to_string(jobs) + " workers");
-  for (Slot slot : Portfolio(kind, jobs, chosen)) {
+  for (Slot slot : Portfolio(kind, jobs, chosen, fastOnly)) {
     slot.seed += static_cast<int>(baseSeed) - 1;
     const int k = static_cast<int>(settings.workers.size()) + 1;
     Worker worker;
@@ -391,7 +402,9 @@ int Main(int argc, char** argv) {
     settings.workers.push_back(worker);
   }
   std::unique_ptr<GoalFile> goals;
-  if (kind == ProblemKind::kOpt && !single) {
+  // The goal writer reads the PB file within the specified core's limits:
+  // a wider problem's workers do without it.
+  if (kind == ProblemKind::kOpt && !single && !fastOnly) {
     goals = std::make_unique<GoalFile>(loaded.PbFile(), std::move(loaded.pbText));
     if (goals->usable())
       settings.tightenGoal = [&goals](const Assignment& best, const std::string& path) {

@@ -33,9 +33,19 @@ class OwningOpbJudge final : public Judge {
 
 LoadedInput LoadOpb(InputFiles& files, const std::string& cnfPath) {
   LoadedInput loaded;
-  draxen_opb::Problem problem = draxen_opb::ParseOpb(files.input.text);
+  // Read and converted within the fast core's 64-bit limits; whether the
+  // specified core could run it is told by its own, narrower ones.
+  draxen_opb::Problem problem = draxen_opb::ParseOpb(files.input.text, kFastLimits);
   files.input.text = std::string();
-  draxen_opb::Conversion conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(files.file));
+  draxen_opb::ConvertOptions options;
+  options.limits = kFastLimits;
+  draxen_opb::Conversion conv = draxen_opb::Convert(problem, options, BaseName(files.file));
+  try {
+    draxen_opb::CheckLimits(problem, draxen_opb::ConvertOptions());
+  } catch (const draxen_opb::InputError& e) {
+    loaded.pastSpecifiedLine = e.line();
+    loaded.pastSpecified = e.what();
+  }
   loaded.notes.push_back(std::to_string(problem.numVars) + " variables, " + std::to_string(problem.constraints.size()) +
                          " constraints" + (problem.objective.present ? ", an objective" : ""));
   loaded.kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;

@@ -59,7 +59,12 @@ bool IsInteger(std::string_view token) {
 
 }  // namespace
 
-MaxSat ParseWcnf(const std::string& text) {
+std::string SpecifiedWeightProblem() {
+  return "the soft clause weights add up to more than " + std::to_string(kEngineLimits.maxTotalWeight) +
+         ", beyond the solver's 32-bit objective";
+}
+
+MaxSat ParseWcnf(const std::string& text, const EngineLimits& limits) {
   MaxSat m;
   bool sawP = false;
   bool haveTop = false;
@@ -77,10 +82,13 @@ MaxSat ParseWcnf(const std::string& text) {
     if (!hard) {
       // Every soft weight counts, the empty clauses' too: each cost is at
       // most the total, so no cost computed from here on can overflow.
-      if (clause.weight > kEngineLimits.maxTotalWeight - total)
-        throw InputError(clause.line, "the soft clause weights add up to more than " +
-                                          std::to_string(kEngineLimits.maxTotalWeight) +
-                                          ", beyond the solver's 32-bit objective");
+      if (clause.weight > limits.maxTotalWeight - total)
+        throw InputError(clause.line, limits.maxTotalWeight == kEngineLimits.maxTotalWeight
+                                          ? SpecifiedWeightProblem()
+                                          : "the soft clause weights add up to more than " +
+                                                std::to_string(limits.maxTotalWeight) + ", beyond 64 bits");
+      if (m.pastSpecifiedLine == 0 && clause.weight > kEngineLimits.maxTotalWeight - total)
+        m.pastSpecifiedLine = clause.line;
       total += clause.weight;
       if (clause.lits.empty())
         m.constantCost += clause.weight;
@@ -290,7 +298,9 @@ class MaxSatJudge final : public Judge {
 
 LoadedInput LoadWcnf(InputFiles& files, const std::string& cnfPath) {
   LoadedInput loaded;
-  MaxSat maxsat = ParseWcnf(files.input.text);
+  // Read within the fast core's limits; past the specified core's, it
+  // runs on the fast core only.
+  MaxSat maxsat = ParseWcnf(files.input.text, kFastLimits);
   files.input.text = std::string();
   loaded.notes.push_back(std::to_string(maxsat.numVars) + " variables, " + std::to_string(maxsat.hard.size()) +
                          " hard clauses, " + std::to_string(maxsat.soft.size()) + " soft clauses" +
@@ -301,8 +311,14 @@ LoadedInput LoadWcnf(InputFiles& files, const std::string& cnfPath) {
     loaded.why = "the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty";
     return loaded;
   }
+  if (maxsat.pastSpecifiedLine != 0) {
+    loaded.pastSpecifiedLine = maxsat.pastSpecifiedLine;
+    loaded.pastSpecified = SpecifiedWeightProblem();
+  }
   draxen_opb::Problem problem = MaxSatProblem(maxsat);
-  draxen_opb::Conversion conv = draxen_opb::Convert(problem, draxen_opb::ConvertOptions(), BaseName(files.file));
+  draxen_opb::ConvertOptions options;
+  options.limits = kFastLimits;
+  draxen_opb::Conversion conv = draxen_opb::Convert(problem, options, BaseName(files.file));
   loaded.kind = conv.hasObjective ? ProblemKind::kOpt : ProblemKind::kPB;
   WriteText(cnfPath, conv.cnfText);
   WriteText(cnfPath + ".pb", conv.pbText);

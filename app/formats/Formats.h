@@ -42,6 +42,12 @@ struct LoadedInput {
   std::string word;
   int status = 0;
   std::string why;
+  // Where the input passes the specified core's 32-bit limits (common/
+  // Limits.h), read as it would refuse it: its line and problem; problem
+  // empty when it stays within them.  Such an input runs on the fast core
+  // only.
+  long pastSpecifiedLine = 0;
+  std::string pastSpecified;
 
   // The PB file parsed (pb, parsed from pbText the first time).
   const draxen_check::PBFile& PbFile();

@@ -34,13 +34,19 @@ struct MaxSat {
   std::vector<WeightedClause> soft;  // non-empty soft clauses
   std::uint64_t constantCost = 0;    // weights of the empty soft clauses
   long emptyHardLine = 0;            // line of the first empty hard clause, 0 = none
+  // The line of the soft clause whose weight takes the total past the
+  // specified core's limit (Limits.h, kEngineLimits), 0 when it stays within.
+  long pastSpecifiedLine = 0;
 };
 
 // Parses WCNF text. Throws draxen_opb::InputError (line, problem) for a
 // malformed line, a weight of 0, a negative weight, a literal beyond the
 // declared variables, or soft weights (the empty soft clauses' included)
-// adding up past the engine's limit (run/Limits.h).
-MaxSat ParseWcnf(const std::string& text);
+// adding up past the limit of the core that will run it (common/Limits.h).
+MaxSat ParseWcnf(const std::string& text, const EngineLimits& limits = kEngineLimits);
+// What the specified core's limit makes of the total: the message ParseWcnf
+// gives under kEngineLimits at m.pastSpecifiedLine.
+std::string SpecifiedWeightProblem();
 
 // The PB problem the solver runs: every hard clause as a constraint "sum of
 // its literals >= 1"; a soft clause C of weight w as the hard clause C or r,

@@ -61,8 +61,9 @@ class InputError : public std::runtime_error {
   long line_;
 };
 
-// Parses OPB text. Throws InputError.
-Problem ParseOpb(const std::string& text);
+// Parses OPB text, its numbers within the limits (the specified core's by
+// default: draxen-opb runs it). Throws InputError.
+Problem ParseOpb(const std::string& text, const draxen_run::EngineLimits& limits = draxen_run::kEngineLimits);
 
 // A complete assignment: values[v] is 1 (true) or -1 (false) for v = 1..N.
 using Assignment = draxen_run::Assignment;
@@ -77,6 +78,9 @@ long FirstViolatedLine(const Problem& problem, const Assignment& values);
 struct ConvertOptions {
   bool objectiveAsMax = false;  // "min: f" becomes a MAX block of -f
   bool clausesAsPB = false;     // clauses are written as PB blocks too
+  // The limits of the core that reads the pair (the specified core's, or
+  // the fast core's 64-bit ones).
+  draxen_run::EngineLimits limits = draxen_run::kEngineLimits;
 };
 
 // OPB objective value = scale · trueSum + offset, trueSum being the solver's
@@ -99,8 +103,13 @@ struct Conversion {
 };
 
 // Converts a problem; sourceName only goes into comment lines. Throws
-// InputError when a constraint leaves the solver's 32-bit range.
+// InputError when a constraint or the objective leaves the range of
+// options.limits once normalised, or when the coefficients of one, as
+// written, add up past 64 bits (its value under some assignment would not
+// fit).
 Conversion Convert(const Problem& problem, const ConvertOptions& options, const std::string& sourceName);
+// The same checks alone: throws the InputError that Convert would throw.
+void CheckLimits(const Problem& problem, const ConvertOptions& options);
 
 // ------------------------------------------------------------ solving
 

@@ -31,43 +31,55 @@ namespace draxen_opb {
 
 namespace {
 
+// Exact arithmetic for the normal form: a value past 64 bits is named, never
+// wrapped.
+using Wide = __int128;
+
 // A block as the solver's PB reader normalises it: positive coefficients,
 // one literal per variable, the goal adjusted. rangeProblem names the first
-// 32-bit limit of that reader the block would break (empty when none).
+// limit of that reader the block would break (empty when none).
 struct NormalForm {
   struct Lit {
-    std::int64_t coef;
+    Wide coef;
     int var;
     bool positive;
   };
   std::vector<Lit> lits;
-  std::int64_t goal = 0;
+  Wide goal = 0;
   bool merged = false;  // a variable occurred twice
   std::string rangeProblem;
 };
 
-// The engine's largest value (run/Limits.h).
-constexpr std::int64_t kMaxValue = draxen_run::kEngineLimits.maxValue;
+std::string Text(Wide v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) return std::to_string(static_cast<std::int64_t>(v));
+  const bool negative = v < 0;
+  std::string digits;
+  for (Wide m = negative ? -v : v; m > 0; m /= 10) digits.insert(digits.begin(), static_cast<char>('0' + m % 10));
+  return (negative ? "-" : "") + digits;
+}
 
-bool Outside32(std::int64_t v) { return v > kMaxValue || v < -kMaxValue - 1; }
-
-NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
+NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal, const draxen_run::EngineLimits& limits) {
+  const Wide most = limits.maxValue;
+  const std::string range = limits.range;
+  auto outside = [&](Wide v) { return v > most || v < -most - 1; };
   NormalForm n;
   n.goal = goal;
   auto note = [&n](const std::string& what) {
     if (n.rangeProblem.empty()) n.rangeProblem = what;
   };
-  if (Outside32(goal)) note("the goal " + std::to_string(goal) + " is beyond the 32-bit range");
+  if (outside(goal)) note("the goal " + std::to_string(goal) + " is beyond the " + range + " range");
   std::unordered_map<int, std::size_t> pos;
+  Wide written = 0;  // the magnitudes as written
   for (const Term& t : terms) {
-    std::int64_t coef = t.coef;
+    Wide coef = t.coef;
     int lit = t.lit;
     if (coef < 0) {  // c·x = |c|·(not x) - |c|
       coef = -coef;
       lit = -lit;
       n.goal += coef;
     }
-    if (coef > kMaxValue) note("a coefficient is beyond the 32-bit range");
+    written += coef;
+    if (coef > most) note("a coefficient is beyond the " + range + " range");
     const bool positive = lit > 0;
     const int var = positive ? lit : -lit;
     const auto found = pos.find(var);
@@ -79,8 +91,8 @@ NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
       NormalForm::Lit& L = n.lits[found->second];
       if (L.positive == positive) {
         L.coef += coef;
-        if (L.coef > kMaxValue)
-          note("the merged coefficients of x" + std::to_string(var) + " exceed " + std::to_string(kMaxValue));
+        if (L.coef > most)
+          note("the merged coefficients of x" + std::to_string(var) + " exceed " + std::to_string(limits.maxValue));
       } else if (L.coef < coef) {
         n.goal -= L.coef;
         L.coef = coef - L.coef;
@@ -90,13 +102,16 @@ NormalForm Normalise(const std::vector<Term>& terms, std::int64_t goal) {
         L.coef -= coef;
       }
     }
-    if (Outside32(n.goal))
-      note("moving the negative coefficients takes the right-hand side to " + std::to_string(n.goal) +
-           ", beyond the 32-bit range");
+    if (outside(n.goal))
+      note("moving the negative coefficients takes the right-hand side to " + Text(n.goal) + ", beyond the " + range +
+           " range");
   }
-  std::int64_t sum = 0;
+  Wide sum = 0;
   for (const NormalForm::Lit& l : n.lits) sum += l.coef;
-  if (sum > kMaxValue) note("the coefficients sum to " + std::to_string(sum) + ", beyond " + std::to_string(kMaxValue));
+  if (sum > most) note("the coefficients sum to " + Text(sum) + ", beyond " + std::to_string(limits.maxValue));
+  // Every sum of the terms as written must fit too: the value of the
+  // constraint under an assignment is taken that way.
+  if (written > INT64_MAX) note("the coefficients as written add up to " + Text(written) + ", beyond 64 bits");
   return n;
 }
 
@@ -116,7 +131,11 @@ std::vector<Term> WithoutZeros(const std::vector<Term>& terms) {
 // The clause a constraint stands for, if it is one.
 bool AsClause(const std::vector<Term>& terms, Relation rel, std::int64_t rhs, std::vector<int>& clause) {
   if (rel == Relation::kEQ || terms.empty()) return false;
-  const NormalForm n = rel == Relation::kGE ? Normalise(terms, rhs) : Normalise(Negated(terms), -rhs);
+  // A clause is told the same way at every width (its coefficients are 1);
+  // -rhs would overflow for the least rhs only, which no clause has.
+  if (rhs == INT64_MIN) return false;
+  const NormalForm n = rel == Relation::kGE ? Normalise(terms, rhs, draxen_run::kFastLimits)
+                                            : Normalise(Negated(terms), -rhs, draxen_run::kFastLimits);
   if (n.merged || n.goal != 1) return false;
   clause.clear();
   for (const NormalForm::Lit& l : n.lits) {
@@ -141,37 +160,80 @@ void WriteBlock(std::string& out, const char* type, const char* objective, std::
   for (const Term& t : terms) out += "v" + std::to_string(t.lit) + " c" + std::to_string(t.coef) + "\n";
 }
 
-void CheckRange(const std::vector<Term>& terms, std::int64_t goal, long line) {
-  const NormalForm n = Normalise(terms, goal);
-  if (!n.rangeProblem.empty()) throw InputError(line, "the solver's 32-bit limits: " + n.rangeProblem);
+void CheckRange(const std::vector<Term>& terms, std::int64_t goal, long line, const draxen_run::EngineLimits& limits) {
+  const NormalForm n = Normalise(terms, goal, limits);
+  if (!n.rangeProblem.empty())
+    throw InputError(line, std::string("the solver's ") + limits.range + " limits: " + n.rangeProblem);
+}
+
+// A sum past 64 bits, named as the limits name it.
+[[noreturn]] void SumTooLarge(long line, Wide sum, const draxen_run::EngineLimits& limits) {
+  throw InputError(line, std::string("the solver's ") + limits.range + " limits: the coefficients sum to " + Text(sum) +
+                             ", beyond " + std::to_string(limits.maxValue));
+}
+
+// The objective block: its type, goal and terms, and how its normalised
+// value maps onto the OPB value.  Throws InputError past the limits.
+struct ObjectiveBlock {
+  bool isMax = false;
+  std::int64_t goal = 0;
+  std::vector<Term> terms;
+  ValueMap valueMap;
+};
+
+ObjectiveBlock MakeObjective(const Objective& obj, const ConvertOptions& options) {
+  ObjectiveBlock b;
+  const std::vector<Term> terms = WithoutZeros(obj.terms);
+  if (!obj.maximise && !options.objectiveAsMax) {
+    Wide goal = 0;
+    for (const Term& t : terms)
+      if (t.coef > 0) goal += t.coef;
+    if (goal > INT64_MAX) SumTooLarge(obj.line, goal, options.limits);
+    b.goal = static_cast<std::int64_t>(goal);
+    CheckRange(terms, b.goal, obj.line, options.limits);
+    b.valueMap = ValueMap{1, static_cast<std::int64_t>(goal - Normalise(terms, b.goal, options.limits).goal)};
+    b.terms = terms;
+    return b;
+  }
+  // The MAX block of h (h = g for "max: g", h = -f for "min: f"), with the
+  // goal that normalises to 0.
+  std::vector<Term> h = obj.maximise ? terms : Negated(terms);
+  if (!obj.maximise)
+    for (const Term& t : terms)
+      if (t.coef == INT64_MIN) SumTooLarge(obj.line, -Wide{t.coef}, options.limits);
+  const Wide constant = -Normalise(h, 0, options.limits).goal;
+  if (constant > INT64_MAX || constant < INT64_MIN) SumTooLarge(obj.line, -constant, options.limits);
+  b.goal = static_cast<std::int64_t>(constant);
+  CheckRange(h, b.goal, obj.line, options.limits);
+  // -constant fits: constant is the sum of h's negative coefficients, which
+  // the range check bounds by the limits.
+  b.valueMap = obj.maximise ? ValueMap{1, b.goal} : ValueMap{-1, -b.goal};
+  b.isMax = true;
+  b.terms = std::move(h);
+  return b;
 }
 
 }  // namespace
+
+void CheckLimits(const Problem& problem, const ConvertOptions& options) {
+  if (problem.objective.present) MakeObjective(problem.objective, options);
+  std::vector<int> clause;
+  for (const Constraint& c : problem.constraints) {
+    const std::vector<Term> terms = WithoutZeros(c.terms);
+    if (!options.clausesAsPB && AsClause(terms, c.rel, c.rhs, clause)) continue;
+    CheckRange(terms, c.rhs, c.line, options.limits);
+  }
+}
 
 Conversion Convert(const Problem& problem, const ConvertOptions& options, const std::string& sourceName) {
   Conversion conv;
   std::string objectiveBlock;
   if (problem.objective.present) {
-    const Objective& obj = problem.objective;
-    const std::vector<Term> terms = WithoutZeros(obj.terms);
+    const ObjectiveBlock b = MakeObjective(problem.objective, options);
     conv.hasObjective = true;
-    if (!obj.maximise && !options.objectiveAsMax) {
-      std::int64_t goal = 0;
-      for (const Term& t : terms)
-        if (t.coef > 0) goal += t.coef;
-      CheckRange(terms, goal, obj.line);
-      conv.valueMap = ValueMap{1, goal - Normalise(terms, goal).goal};
-      WriteBlock(objectiveBlock, "SE", "MIN", goal, terms);
-    } else {
-      // The MAX block of h (h = g for "max: g", h = -f for "min: f"),
-      // with the goal that normalises to 0.
-      const std::vector<Term> h = obj.maximise ? terms : Negated(terms);
-      const std::int64_t constant = -Normalise(h, 0).goal;
-      CheckRange(h, constant, obj.line);
-      conv.valueMap = obj.maximise ? ValueMap{1, constant} : ValueMap{-1, -constant};
-      conv.objectiveBlockIsMax = true;
-      WriteBlock(objectiveBlock, "GE", "MAX", constant, h);
-    }
+    conv.valueMap = b.valueMap;
+    conv.objectiveBlockIsMax = b.isMax;
+    WriteBlock(objectiveBlock, b.isMax ? "GE" : "SE", b.isMax ? "MAX" : "MIN", b.goal, b.terms);
   }
 
   std::string clauses;
@@ -186,7 +248,7 @@ Conversion Convert(const Problem& problem, const ConvertOptions& options, const 
       ++conv.numClauses;
       continue;
     }
-    CheckRange(terms, c.rhs, c.line);
+    CheckRange(terms, c.rhs, c.line, options.limits);
     const char* type = c.rel == Relation::kGE ? "GE" : c.rel == Relation::kLE ? "SE" : "E";
     WriteBlock(blocks, type, nullptr, c.rhs, terms);
     ++conv.numPBBlocks;

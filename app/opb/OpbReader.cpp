@@ -10,9 +10,6 @@ namespace draxen_opb {
 
 namespace {
 
-// The engine's largest coefficient and right-hand side (run/Limits.h).
-constexpr std::int64_t kMaxValue = draxen_run::kEngineLimits.maxValue;
-
 enum class Kind { kNumber, kLiteral, kRelation, kSemicolon, kObjective, kEnd };
 
 struct Token {
@@ -27,14 +24,17 @@ bool IsRelationChar(char c) { return c == '<' || c == '>' || c == '=' || c == '!
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal digits as a number no larger than limit; false when larger.
-bool DigitsValue(std::string_view digits, std::int64_t limit, std::int64_t& value) {
+bool DigitsValue(std::string_view digits, std::uint64_t limit, std::uint64_t& value) {
   value = 0;
   for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > limit) return false;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > limit || value > (limit - digit) / 10) return false;
+    value = value * 10 + digit;
   }
   return true;
 }
+
+std::string Range(const draxen_run::EngineLimits& limits) { return limits.range; }
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -42,7 +42,7 @@ std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 // from the comment lines met before the first token.
 class Lexer {
  public:
-  explicit Lexer(const std::string& text) : text_(text) {}
+  Lexer(const std::string& text, const draxen_run::EngineLimits& limits) : text_(text), limits_(limits) {}
 
   bool sawHeader() const { return sawHeader_; }
   int numVars() const { return numVars_; }
@@ -89,7 +89,7 @@ class Lexer {
     const std::size_t start = p;
     while (p < comment.size() && IsDigit(comment[p])) ++p;
     if (p == start) throw InputError(line_, "the header's \"#variable=\" is not followed by a number");
-    std::int64_t n = 0;
+    std::uint64_t n = 0;
     if (!DigitsValue(comment.substr(start, p - start), INT_MAX, n))
       throw InputError(line_, "the header's variable count " + std::string(comment.substr(start, p - start)) +
                                   " is beyond the 32-bit range");
@@ -99,7 +99,7 @@ class Lexer {
       while (q < comment.size() && IsBlank(comment[q])) ++q;
       const std::size_t cstart = q;
       while (q < comment.size() && IsDigit(comment[q])) ++q;
-      std::int64_t m = 0;
+      std::uint64_t m = 0;
       if (q == cstart) throw InputError(line_, "the header's \"#constraint=\" is not followed by a number");
       if (!DigitsValue(comment.substr(cstart, q - cstart), INT_MAX, m))
         throw InputError(line_, "the header's constraint count " + std::string(comment.substr(cstart, q - cstart)) +
@@ -143,25 +143,26 @@ class Lexer {
     std::size_t p = 0;
     if (w[0] == '+' || w[0] == '-') p = 1;
     if (p < w.size() && AllDigits(w.substr(p))) {
-      std::int64_t magnitude = 0;
+      std::uint64_t magnitude = 0;
       // One more than the engine's largest value reads, so that its least
-      // (-2147483648 for 32 bits) does.
-      if (!DigitsValue(w.substr(p), kMaxValue + 1, magnitude))
-        throw InputError(t.line, "the number " + Quoted(w) + " is beyond the 32-bit range");
+      // (-2147483648 for 32 bits) does; past 64 bits only that least.
+      const std::uint64_t most = static_cast<std::uint64_t>(limits_.maxValue) + 1;
+      if (!DigitsValue(w.substr(p), most, magnitude) || (w[0] != '-' && magnitude > INT64_MAX))
+        throw InputError(t.line, "the number " + Quoted(w) + " is beyond the " + Range(limits_) + " range");
       t.kind = Kind::kNumber;
-      t.number = w[0] == '-' ? -magnitude : magnitude;
+      t.number = w[0] == '-' ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
       return;
     }
     const bool negated = w[0] == '~';
     const std::string_view name = w.substr(negated ? 1 : 0);
     if (name.size() >= 2 && name[0] == 'x' && AllDigits(name.substr(1))) {
-      std::int64_t var = 0;
-      if (!DigitsValue(name.substr(1), numVars_, var))
+      std::uint64_t var = 0;
+      if (!DigitsValue(name.substr(1), static_cast<std::uint64_t>(numVars_), var))
         throw InputError(t.line, "variable " + Quoted(name) + " is beyond the " + std::to_string(numVars_) +
                                      " variables of the header");
       if (var == 0) throw InputError(t.line, "variable " + Quoted(name) + ": variables are numbered from x1");
       t.kind = Kind::kLiteral;
-      t.number = negated ? -var : var;
+      t.number = negated ? -static_cast<std::int64_t>(var) : static_cast<std::int64_t>(var);
       return;
     }
     if (w.size() > 1 && (w[0] == '+' || w[0] == '-' || IsDigit(w[0])))
@@ -177,6 +178,7 @@ class Lexer {
   }
 
   const std::string& text_;
+  const draxen_run::EngineLimits& limits_;
   std::size_t pos_ = 0;
   long line_ = 1;
   bool atLineStart_ = true;
@@ -186,16 +188,16 @@ class Lexer {
   long lastTokenLine_ = 1;
 };
 
-void CheckCoefficient(const Token& t) {
-  if (t.number > kMaxValue || t.number < -kMaxValue)
-    throw InputError(t.line, "the coefficient " + t.text + " is beyond the 32-bit range (at most " +
-                                 std::to_string(kMaxValue) + " in size)");
+void CheckCoefficient(const Token& t, const draxen_run::EngineLimits& limits) {
+  if (t.number > limits.maxValue || t.number < -limits.maxValue)
+    throw InputError(t.line, "the coefficient " + t.text + " is beyond the " + Range(limits) + " range (at most " +
+                                 std::to_string(limits.maxValue) + " in size)");
 }
 
 }  // namespace
 
-Problem ParseOpb(const std::string& text) {
-  Lexer lexer(text);
+Problem ParseOpb(const std::string& text, const draxen_run::EngineLimits& limits) {
+  Lexer lexer(text, limits);
   Problem problem;
   Token t = lexer.Next();
   if (!lexer.sawHeader()) throw InputError(1, "missing header \"* #variable= N #constraint= M\"");
@@ -221,7 +223,7 @@ Problem ParseOpb(const std::string& text) {
       t = lexer.Next();
       if (t.kind != Kind::kLiteral)
         throw InputError(coef.line, "the coefficient " + coef.text + " is not followed by a literal");
-      CheckCoefficient(coef);
+      CheckCoefficient(coef, limits);
       const Token lit = t;
       t = lexer.Next();
       if (t.kind == Kind::kLiteral)
@@ -263,8 +265,8 @@ Problem ParseOpb(const std::string& text) {
     if (t.kind != Kind::kNumber)
       throw InputError(t.kind == Kind::kEnd ? relation.line : t.line,
                        "the relation " + relation.text + " is not followed by a right-hand side number");
-    if (t.number > kMaxValue || t.number < -kMaxValue - 1)
-      throw InputError(t.line, "the right-hand side " + t.text + " is beyond the 32-bit range");
+    if (t.number > limits.maxValue || t.number < -limits.maxValue - 1)
+      throw InputError(t.line, "the right-hand side " + t.text + " is beyond the " + Range(limits) + " range");
     c.rhs = t.number;
     const Token rhs = t;
     t = lexer.Next();

@@ -8,10 +8,25 @@ const std::vector<Config>& Configs() {
   static const std::vector<Config> configs = {
       {"fast-target",
        {"--fast-target", "-e", "1"},
-       "the fast core (CNF only): glue restarts alternating with stable phases that decide toward the longest "
+       "the fast core: glue restarts alternating with stable phases that decide toward the longest "
        "assignment met"},
-      {"fast", {"--fast", "-e", "1"}, "the fast core (CNF only): restarts when the recent glue rises"},
-      {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core (CNF only): Luby restarts of 100 conflicts"},
+      {"fast", {"--fast", "-e", "1"}, "the fast core: restarts when the recent glue rises"},
+      {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core: Luby restarts of 100 conflicts"},
+      {"fast-pb",
+       {"--fast-target", "-e", "1"},
+       "the fast core on PB constraints (64-bit, a slack counter each): glue restarts alternating with stable "
+       "phases that decide toward the longest assignment met"},
+      {"fast-linear",
+       {"--fast", "--fast-opt", "linear", "-e", "1"},
+       "the fast core's linear search on the objective (64-bit): each model's phases decided first, the learned "
+       "clauses kept as the bound tightens"},
+      {"fast-cores",
+       {"--fast", "--fast-opt", "cores", "-e", "1"},
+       "the fast core's core-guided search (64-bit): unsatisfiable cores over the objective raise a lower bound, "
+       "heaviest weights first"},
+      {"fast-hybrid",
+       {"--fast", "--fast-opt", "cores-linear", "-e", "1"},
+       "the fast core: cores first for a lower bound, then linear search from the best model (64-bit)"},
       {"restarts-wb-rk",
        {"-D", "1", "-S", "200", "-w", "-B", "50", "-R", "2000", "-K", "-e", "1"},
        "restarts-wb with learned-clause reduction beyond 2000 and blocking literals"},
@@ -55,9 +70,9 @@ const char* DefaultName(ProblemKind kind) {
     case ProblemKind::kCnf:
       return "fast-luby";
     case ProblemKind::kPB:
-      return "vsids";
+      return "fast-pb";
     case ProblemKind::kOpt:
-      return "vsids-w";
+      return "fast-linear";
   }
   return "fixed";
 }
@@ -85,10 +100,29 @@ void PrintConfigs(std::ostream& out) {
   out << "\n";
 }
 
-std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
+bool RunsFastCore(const Config& config) {
+  for (const std::string& option : config.options)
+    if (option.compare(0, 6, "--fast") == 0) return true;
+  return false;
+}
+
+const char* FastDefaultName(ProblemKind kind) {
+  return DefaultName(kind == ProblemKind::kCnf ? ProblemKind::kPB : kind);
+}
+
+std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
   std::vector<Slot> slots;
   if (chosen != nullptr) {
     for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k, {}});
+    return slots;
+  }
+  if (fastOnly && kind != ProblemKind::kCnf) {
+    // Past the specified core's limits: the fast core's configurations only,
+    // the same ones again with other seeds beyond them.
+    const std::vector<const char*> fast = kind == ProblemKind::kOpt
+                                              ? std::vector<const char*>{"fast-linear", "fast-hybrid", "fast-luby"}
+                                              : std::vector<const char*>{"fast-pb", "fast", "fast-luby"};
+    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % fast.size()]), 1 + k, {}});
     return slots;
   }
   // The lineup per kind, the default first; beyond it, the configurations
@@ -99,10 +133,10 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen) {
       lineup = {"fast-luby", "fast", "fast-target", "restarts-wb-rk", "luby-phase"};
       break;
     case ProblemKind::kPB:
-      lineup = {"vsids", "restarts-b", "restarts-wb", "short-learn", "vsids-w"};
+      lineup = {"fast-pb", "fast", "vsids", "fast-luby", "restarts-b"};
       break;
     case ProblemKind::kOpt:
-      lineup = {"vsids-w", "binary", "restarts-b", "vsids", "restarts-wb"};
+      lineup = {"fast-linear", "fast-hybrid", "vsids-w", "fast-luby", "binary"};
       break;
   }
   for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
