@@ -60,7 +60,6 @@ void ProofNeedsCnfOnly(char letter) {
   Complain(std::string("Error: -") + letter + " needs -c: proofs cover CNF-only runs");
 }
 
-
 void ProofIsInput(const std::string& file) {
   Complain("Error: the proof file " + file + " is the input file; it is left as it is");
 }
