@@ -5,8 +5,10 @@
 
 Runs both binaries over the quick families of ../shared/bench (every family
 whose name does not end in -hard; at most N instances each, default 6) under
-several option sets, masks the CPU times and compares the complete standard
-output and exit status.  A run that hits the time limit in either binary is
+several option sets (the fast core's among them), masks the CPU times and
+compares the complete standard output and exit status, and for some runs
+the records written to --report-fd (but for the progress records, whose
+number depends on speed).  A run that hits the time limit in either binary is
 skipped (where a time-out falls depends on speed, not on the code).  For
 checking that an optimisation changed nothing but speed.  Exit status 1 when
 any output differs.
@@ -15,6 +17,8 @@ import argparse
 import os
 import subprocess
 import sys
+import tempfile
+import threading
 
 from masktimes import mask
 
@@ -25,18 +29,59 @@ CNF_OPTIONS = ['-c -D 1 -S 200 -e 1', '-c -e 3', '-c -D 1 -b 2 -s -B 7 -G 30 -e 
                '-c -D 1 -w -b 3 -S 20 -e 2']
 PB_OPTIONS = ['-D 1 -S 200 -e 6', '-e 6', '-D 1 -b 4 -G 20 -e 2']
 OPT_OPTIONS = ['-I -D 1 -e 7', '-I -H -D 1 -e 7', '-I -C -N -D 1 -e 8', '-I -N -H -D 1 -S 30 -e 8']
+# The fast core: its switches, with -a, a proof and records to --report-fd.
+FAST_CNF_OPTIONS = ['--fast -c', '--fast-luby -c -e 3', '--fast-target -c -a', '--fast -c --fast-reduce 50 -e 5',
+                    '--fast -c -E REPORT', '--fast-target -c PROOF']
+FAST_PB_OPTIONS = ['--fast', '--fast-target -e 2 REPORT']
+FAST_OPT_OPTIONS = ['-I --fast', '-I --fast --fast-opt cores -a', '-I --fast --fast-opt cores-linear REPORT',
+                    '-I --fast-target -e 4', '-I -H -D 1 -e 7 REPORT', '-I -a -e 2']
 OPT_FAMILIES = {'crafted-opt', 'knapsack-gen', 'setcover-gen', 'randpb-gen', 'miplib', 'pbcomp-samples'}
 
 def run(binary, args, limit):
-    """(status, masked output), or None when the run outlasts its wall-clock
-    bound: on a loaded machine a CPU limit can take longer than that to pass,
-    and such a run is skipped like one that hit its time limit."""
+    """(status, masked output, records, proof), or None when the run outlasts
+    its wall-clock bound: on a loaded machine a CPU limit can take longer than
+    that to pass, and such a run is skipped like one that hit its time limit.
+    REPORT among the arguments asks for the records on a pipe, PROOF for a
+    text proof (-P) in a scratch file."""
+    records = proof = None
+    fds = ()
+    extra = []
+    if 'REPORT' in args:
+        args = [a for a in args if a != 'REPORT']
+        rfd, wfd = os.pipe()
+        fds = (wfd,)
+        extra += ['--report-fd', str(wfd)]
+    if 'PROOF' in args:
+        args = [a for a in args if a != 'PROOF']
+        scratch = tempfile.NamedTemporaryFile(delete=False)
+        scratch.close()
+        proof = scratch.name
+        extra += ['-P', proof]
     try:
-        p = subprocess.run([binary] + args + ['-t', str(limit)], stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=4 * limit + 30)
+        p = subprocess.Popen([binary] + extra + args + ['-t', str(limit)], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, pass_fds=fds)
+        got = []
+        reader = None
+        if fds:
+            os.close(fds[0])
+            reader = threading.Thread(target=lambda: got.append(os.fdopen(rfd, 'rb').read()))
+            reader.start()
+        out, _ = p.communicate(timeout=4 * limit + 30)
+        if reader is not None:
+            reader.join()
+            records = got[0].decode('utf-8', 'replace')
     except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
         return None
-    return p.returncode, mask(p.stdout.decode('utf-8', 'replace'))
+    if records is not None:
+        records = '\n'.join(line for line in records.splitlines() if not line.startswith('progress'))
+    if proof is not None:
+        with open(proof, 'rb') as f:
+            text = f.read()
+        os.unlink(proof)
+        proof = text
+    return p.returncode, mask(out.decode('utf-8', 'replace')), records, proof
 
 
 def instances(per_family, only):
@@ -62,9 +107,11 @@ def main():
     compared = skipped = differ = 0
     for kind, family, path in instances(a.per_family, only):
         if kind == 'cnf':
-            option_sets = CNF_OPTIONS
+            option_sets = CNF_OPTIONS + FAST_CNF_OPTIONS
         else:
-            option_sets = PB_OPTIONS + (OPT_OPTIONS if family in OPT_FAMILIES else [])
+            option_sets = PB_OPTIONS + FAST_PB_OPTIONS
+            if family in OPT_FAMILIES:
+                option_sets = option_sets + OPT_OPTIONS + FAST_OPT_OPTIONS
         for options in option_sets:
             args = options.split() + ['-f', path]
             old = run(a.old, args, a.limit)

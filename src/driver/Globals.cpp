@@ -3,7 +3,8 @@
 #include "decision/Decision.h"
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
-#include "fast/FastState.h"
+#include "driver/FastSeam.h"
+#include "driver/Outcome.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "ground/Proof.h"
@@ -40,7 +41,8 @@ void ResetAllGlobals() {
   ResetSolverState();
   ResetSearchState();
   ResetOptimizeState();
-  ResetFastState();
+  ResetFastSeam();
+  TheOutcome = Outcome();
   fixedStartVar = 1;
   std::vector<bool>().swap(PiVars);
 }

@@ -12,7 +12,9 @@
 #include "diagnose/Diagnose.h"
 #include "driver/FastSeam.h"
 #include "driver/Globals.h"
+#include "driver/Outcome.h"
 #include "driver/Report.h"
+#include "driver/SpecifiedOutcome.h"
 #include "ground/Control.h"
 #include "ground/Fatal.h"
 #include "ground/InputSource.h"
@@ -48,7 +50,14 @@ void StartProof(const std::string& input) {
   if (!OpenProof(path, binary, error)) ProofOpenFailed(path, error);
 }
 
-// The end of every completed run, on either core.
+// The specified core's answers in the run's record, the assignment printed
+// from there.
+void PrintSpecifiedAssignment() {
+  RecordSpecifiedModel();
+  PrintAssignment();
+}
+
+// The end of every completed run, on either core (whose record is filled).
 int Finish(SearchResult result, const std::string& fileName, double buildTime, double searchTime) {
   PrintReport(result, fileName, buildTime, searchTime);
   std::cout.flush();
@@ -66,7 +75,10 @@ int RunDraxen(int argc, char** argv) {
   const std::string fileName = argv[fileIndex];
   if (ReportFd >= 0) {
     InstallStopHandlers();
-    Heartbeat = [] { WriteRecord(CountersRecord("progress")); };
+    Heartbeat = [] {
+      RecordSpecifiedCounters();
+      WriteRecord(CountersRecord("progress"));
+    };
   }
   StartProof(fileName);
 
@@ -104,6 +116,8 @@ int RunDraxen(int argc, char** argv) {
   if (!SummarizedOutput) std::cout << "\nFinished Building.. " << buildTime << " sec, now solving.. \n";
 
   double searchTime = 0.0;
-  const SearchResult result = Solve(searchTime, PrintAssignment);
+  const SearchResult result = Solve(searchTime, PrintSpecifiedAssignment);
+  RecordSpecifiedCounters();
+  if (result == SearchResult::Sat) RecordSpecifiedModel();
   return Finish(result, fileName, buildTime, searchTime);
 }

@@ -2,62 +2,51 @@
 // minimisation of the learned clause, its glue, and the backjump.
 #include <algorithm>
 
-#include "fast/FastOps.h"
+#include "fast/Solver.h"
 #include "ground/Proof.h"
 
-namespace {
+namespace fast {
 
 // The literals of a reason other than the implied one, as a range; a binary
 // reason's other literal, or an outside constraint's explanation, goes
-// through `one` / Fast.stack-independent scratch.
-struct Range {
-  const Lit* begin;
-  const Lit* end;
-};
-
-std::vector<Lit> outsideScratch;
-
-Range ReasonRange(uint32_t reason, Lit implied, Lit& one) {
-  const uint32_t kind = reason & kReasonKindMask;
+// through `one` / outsideScratch.
+Solver::Range Solver::ReasonRange(uint32_t why, Lit implied, Lit& one) {
+  const uint32_t kind = why & kReasonKindMask;
   if (kind == 0) {
-    const Lit* lits = ClauseLits(reason);
-    return Range{lits + 1, lits + ClauseSize(reason)};
+    const Lit* lits = ClauseLits(why);
+    return Range{lits + 1, lits + ClauseSize(why)};
   }
   if (kind == kBinaryReason) {
-    one = reason & ~kReasonKindMask;
+    one = why & ~kReasonKindMask;
     return Range{&one, &one + 1};
   }
   outsideScratch.clear();
-  ExplainOutside(reason & ~kReasonKindMask, implied, outsideScratch);
+  ExplainOutside(why & ~kReasonKindMask, implied, outsideScratch);
   return Range{outsideScratch.data() + 1, outsideScratch.data() + outsideScratch.size()};
 }
-
-uint32_t LevelBit(uint32_t v) { return 1u << (static_cast<uint32_t>(Fast.level[v]) & 31u); }
 
 // Whether lit (false, in the learned clause) is implied by the clause's
 // other literals through the reasons, searched depth first.  Marks: seen 1 =
 // in the clause or shown implied; on failure the marks set here are undone.
-bool Redundant(Lit lit, uint32_t levels) {
-  std::vector<Lit>& stack = Fast.stack;
+bool Solver::Redundant(Lit lit, uint32_t levels) {
   stack.clear();
   stack.push_back(lit);
-  const std::size_t top = Fast.toClear.size();
+  const std::size_t top = toClear.size();
   while (!stack.empty()) {
     const Lit q = stack.back();
     stack.pop_back();
     Lit one = 0;
-    const uint32_t reason = Fast.reason[VarOf(q)];
-    const Range r = ReasonRange(reason, Neg(q), one);
+    const Range r = ReasonRange(reason[VarOf(q)], Neg(q), one);
     for (const Lit* p = r.begin; p != r.end; ++p) {
       const uint32_t v = VarOf(*p);
-      if (Fast.seen[v] || Fast.level[v] == 0) continue;
-      if (Fast.reason[v] != kNoReason && (LevelBit(v) & levels) != 0) {
-        Fast.seen[v] = 1;
+      if (seen[v] || level[v] == 0) continue;
+      if (reason[v] != kNoReason && (LevelBit(v) & levels) != 0) {
+        seen[v] = 1;
         stack.push_back(*p);
-        Fast.toClear.push_back(*p);
+        toClear.push_back(*p);
       } else {
-        for (std::size_t k = top; k < Fast.toClear.size(); ++k) Fast.seen[VarOf(Fast.toClear[k])] = 0;
-        Fast.toClear.resize(top);
+        for (std::size_t k = top; k < toClear.size(); ++k) seen[VarOf(toClear[k])] = 0;
+        toClear.resize(top);
         return false;
       }
     }
@@ -65,26 +54,26 @@ bool Redundant(Lit lit, uint32_t levels) {
   return true;
 }
 
-void Minimize() {
-  std::vector<Lit>& c = Fast.learnt;
+void Solver::Minimize() {
+  std::vector<Lit>& c = learnt;
   uint32_t levels = 0;
   for (std::size_t k = 1; k < c.size(); ++k) levels |= LevelBit(VarOf(c[k]));
   std::size_t kept = 1;
   for (std::size_t k = 1; k < c.size(); ++k) {
     const uint32_t v = VarOf(c[k]);
-    if (Fast.reason[v] == kNoReason || !Redundant(c[k], levels)) c[kept++] = c[k];
+    if (reason[v] == kNoReason || !Redundant(c[k], levels)) c[kept++] = c[k];
   }
-  Fast.stats.minimizedLits += static_cast<long long>(c.size() - kept);
+  stats.minimizedLits += static_cast<long long>(c.size() - kept);
   c.resize(kept);
 }
 
-uint32_t Glue(const Lit* lits, std::size_t size) {
-  ++Fast.stamp;
+uint32_t Solver::Glue(const Lit* lits, std::size_t size) {
+  ++stamp;
   uint32_t glue = 0;
   for (std::size_t k = 0; k < size; ++k) {
-    const int l = Fast.level[VarOf(lits[k])];
-    if (Fast.levelStamp[static_cast<std::size_t>(l)] != Fast.stamp) {
-      Fast.levelStamp[static_cast<std::size_t>(l)] = Fast.stamp;
+    const int l = level[VarOf(lits[k])];
+    if (levelStamp[static_cast<std::size_t>(l)] != stamp) {
+      levelStamp[static_cast<std::size_t>(l)] = stamp;
       ++glue;
     }
   }
@@ -93,76 +82,75 @@ uint32_t Glue(const Lit* lits, std::size_t size) {
 
 // A learned clause met again in an analysis: marked used, its glue lowered
 // when the levels now say less.
-void MeetLearned(uint32_t ref) {
+void Solver::MeetLearned(uint32_t ref) {
   uint32_t& flags = ClauseFlags(ref);
   const uint32_t glue = flags >> kGlueShift;
-  const uint32_t used = glue <= kTier2Glue ? 2 : 1;
+  const uint32_t used = glue <= cfg.tier2Glue ? 2 : 1;
   flags = (flags & ~kUsedMask) | (used << kUsedShift);
-  if (glue > kCoreGlue) {
+  if (glue > cfg.coreGlue) {
     const uint32_t now = Glue(ClauseLits(ref), ClauseSize(ref));
     if (now + 1 < glue) flags = (flags & ((1u << kGlueShift) - 1)) | (now << kGlueShift);
   }
 }
 
-void WriteLearnedToProof() {
-  std::vector<int>& out = Fast.proofScratch;
+void Solver::WriteLearnedToProof() {
+  std::vector<int>& out = proofScratch;
   out.clear();
-  for (Lit lit : Fast.learnt) out.push_back(DimacsOf(lit));
-  ProofAdd(out.data(), out.data() + out.size());
+  for (Lit lit : learnt) out.push_back(DimacsOf(lit));
+  proof->Add(out.data(), out.data() + out.size());
 }
 
-}  // namespace
-
-bool AnalyzeConflict() {
-  ++Fast.stats.conflicts;
+bool Solver::AnalyzeConflict() {
+  ++stats.conflicts;
   if (DecisionLevel() == 0) return false;
-  std::vector<Lit>& c = Fast.learnt;
+  std::vector<Lit>& c = learnt;
   c.clear();
   c.push_back(0);  // the UIP's place
   const int current = DecisionLevel();
+  GrowLevelStamps(static_cast<std::size_t>(current) + 1);
   int open = 0;
   Lit one = 0;
   Range r;
-  if (Fast.conflictRef == kBinaryWatch) {
-    r = Range{Fast.conflictBinary, Fast.conflictBinary + 2};
-  } else if ((Fast.conflictRef & kReasonKindMask) == kOutsideReason) {
-    Fast.conflictLits.clear();
-    ExplainPbConflict(Fast.conflictRef & ~kReasonKindMask, Fast.conflictLits);
-    const long long size = static_cast<long long>(Fast.conflictLits.size());
-    if (size > Fast.stats.pbLongestConflict) Fast.stats.pbLongestConflict = size;
-    r = Range{Fast.conflictLits.data(), Fast.conflictLits.data() + Fast.conflictLits.size()};
+  if (conflictRef == kBinaryWatch) {
+    r = Range{conflictBinary, conflictBinary + 2};
+  } else if ((conflictRef & kReasonKindMask) == kOutsideReason) {
+    conflictLits.clear();
+    ExplainPbConflict(conflictRef & ~kReasonKindMask, conflictLits);
+    const long long size = static_cast<long long>(conflictLits.size());
+    if (size > stats.pbLongestConflict) stats.pbLongestConflict = size;
+    r = Range{conflictLits.data(), conflictLits.data() + conflictLits.size()};
   } else {
-    const Lit* lits = ClauseLits(Fast.conflictRef);
-    r = Range{lits, lits + ClauseSize(Fast.conflictRef)};
-    if (ClauseLearned(Fast.conflictRef)) MeetLearned(Fast.conflictRef);
+    const Lit* lits = ClauseLits(conflictRef);
+    r = Range{lits, lits + ClauseSize(conflictRef)};
+    if (ClauseLearned(conflictRef)) MeetLearned(conflictRef);
   }
-  std::size_t index = Fast.trail.size();
+  std::size_t index = trail.size();
   Lit uip = 0;
   for (;;) {
     for (const Lit* p = r.begin; p != r.end; ++p) {
       const uint32_t v = VarOf(*p);
-      if (Fast.seen[v] || Fast.level[v] == 0) continue;
-      Fast.seen[v] = 1;
+      if (seen[v] || level[v] == 0) continue;
+      seen[v] = 1;
       BumpVariable(v);
-      if (Fast.level[v] >= current)
+      if (level[v] >= current)
         ++open;
       else
         c.push_back(*p);
     }
     do {
-      uip = Fast.trail[--index];
-    } while (!Fast.seen[VarOf(uip)]);
-    Fast.seen[VarOf(uip)] = 0;
+      uip = trail[--index];
+    } while (!seen[VarOf(uip)]);
+    seen[VarOf(uip)] = 0;
     if (--open == 0) break;
-    const uint32_t reason = Fast.reason[VarOf(uip)];
-    if ((reason & kReasonKindMask) == 0 && ClauseLearned(reason)) MeetLearned(reason);
-    r = ReasonRange(reason, uip, one);
+    const uint32_t why = reason[VarOf(uip)];
+    if ((why & kReasonKindMask) == 0 && ClauseLearned(why)) MeetLearned(why);
+    r = ReasonRange(why, uip, one);
   }
   c[0] = Neg(uip);
 
-  Fast.toClear.assign(c.begin() + 1, c.end());
+  toClear.assign(c.begin() + 1, c.end());
   Minimize();
-  for (Lit lit : Fast.toClear) Fast.seen[VarOf(lit)] = 0;
+  for (Lit lit : toClear) seen[VarOf(lit)] = 0;
 
   // The highest level among the rest goes second: it is the backjump level,
   // and the second watch.
@@ -170,14 +158,14 @@ bool AnalyzeConflict() {
   if (c.size() > 1) {
     std::size_t best = 1;
     for (std::size_t k = 2; k < c.size(); ++k)
-      if (Fast.level[VarOf(c[k])] > Fast.level[VarOf(c[best])]) best = k;
+      if (level[VarOf(c[k])] > level[VarOf(c[best])]) best = k;
     std::swap(c[1], c[best]);
-    jump = Fast.level[VarOf(c[1])];
+    jump = level[VarOf(c[1])];
   }
   const uint32_t glue = Glue(c.data(), c.size());
   RecordGlue(glue);
 
-  FastCounters& s = Fast.stats;
+  Stats& s = stats;
   ++s.learned;
   s.learnedLits += static_cast<long long>(c.size());
   const int size = static_cast<int>(c.size());
@@ -186,7 +174,7 @@ bool AnalyzeConflict() {
   const long long jumped = current - jump;
   if (jumped > 1) ++s.backjumps;
   if (jumped > s.maxJump) s.maxJump = jumped;
-  if (ProofOn) WriteLearnedToProof();
+  if (proof != nullptr) WriteLearnedToProof();
 
   Backtrack(jump);
   if (c.size() == 1) {
@@ -196,7 +184,7 @@ bool AnalyzeConflict() {
     Assign(c[0], BinaryReason(c[1]));
   } else {
     const uint32_t ref = NewClause(c.data(), static_cast<uint32_t>(c.size()), true, glue);
-    ClauseFlags(ref) |= (glue <= kTier2Glue ? 2u : 1u) << kUsedShift;
+    ClauseFlags(ref) |= (glue <= cfg.tier2Glue ? 2u : 1u) << kUsedShift;
     WatchClause(ref);
     Assign(c[0], ref);
   }
@@ -204,3 +192,5 @@ bool AnalyzeConflict() {
   DecayActivities();
   return true;
 }
+
+}  // namespace fast

@@ -17,25 +17,20 @@
 // A core is shrunk (solved again under its own members, then members tried
 // out one at a time, lightest first, within a conflict budget) and a new
 // totalizer's bound is pushed up while that is cheap to prove (exhaustion).
-#include "fast/CoreGuided.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
 
-#include "fast/FastOps.h"
-#include "fast/Incremental.h"
+#include "fast/Optimise.h"
 #include "ground/Fatal.h"
+
+namespace fast {
 
 namespace {
 
 constexpr const char* kSource = "fast/CoreGuided";
-constexpr int kTrimRounds = 3;              // solves of a core under its own members
-constexpr std::size_t kShrinkMaxCore = 64;  // longer cores are not shrunk one by one
-constexpr long long kShrinkBudget = 1000;   // conflicts to shrink one core
-constexpr long long kExhaustBudget = 1000;  // conflicts to push one totalizer's bound
 
 // A node of a totalizer: outs[j] is forced true by j+1 true inputs below it
 // (only that direction is encoded).  A leaf's one output is its input.
@@ -59,42 +54,44 @@ void AddChecked(int64_t& sum, int64_t add) {
 
 class Oll {
  public:
-  Oll(const std::vector<WeightedLit>& objective, const std::function<void(int64_t)>& onModel, long long budget)
-      : objective_(objective), onModel_(onModel) {
+  Oll(Solver& solver, const std::vector<WeightedLit>& objective, const ModelCallback& onModel, long long budget)
+      : solver_(solver), cfg_(solver.config()), objective_(objective), onModel_(onModel) {
+    const long long conflicts = solver_.Counters().conflicts;
     if (budget >= 0)
-      conflictLimit_ = budget > std::numeric_limits<long long>::max() - Fast.stats.conflicts
+      conflictLimit_ = budget > std::numeric_limits<long long>::max() - conflicts
                            ? std::numeric_limits<long long>::max()
-                           : Fast.stats.conflicts + budget;
+                           : conflicts + budget;
   }
 
-  CoreGuidedOutcome Minimise() {
+  MinimiseOutcome Minimise() {
     AddObjective();
     int64_t threshold = 0;
     for (const Soft& s : softs_) threshold = std::max(threshold, s.weight);
-    CoreGuidedOutcome out;
+    MinimiseOutcome out;
     out.lowerBound = lowerBound_;
     // A first model, under no assumption: a cost to report at once (the
     // cores may take long before every soft holds), or the refutation.
-    const SearchResult first = Solve({}, -1);
-    if (stopped_) return out;
-    if (first == SearchResult::Unsat) {
-      out.refuted = true;
-      return out;
+    const Result first = Solve({}, -1);
+    if (stopped_) return Finish(out);
+    if (first == Result::Unsat) {
+      out.result = Result::Unsat;
+      return Finish(out);
     }
     for (;;) {
       out.lowerBound = lowerBound_;
       if (haveModel_ && best_ <= lowerBound_) {
-        out.optimum = true;
-        return out;
+        out.result = Result::Unsat;
+        out.provedByCores = true;
+        return Finish(out);
       }
       assumptions_.clear();
       for (const Soft& s : softs_)
         if (s.weight > 0 && s.weight >= threshold) assumptions_.push_back(s.assumed);
       std::stable_sort(assumptions_.begin(), assumptions_.end(),
                        [this](Lit a, Lit b) { return SoftOf(a).weight > SoftOf(b).weight; });
-      const SearchResult r = Solve(assumptions_, -1);
-      if (stopped_) return out;
-      if (r == SearchResult::Sat) {
+      const Result r = Solve(assumptions_, -1);
+      if (stopped_) return Finish(out);
+      if (r == Result::Sat) {
         if (best_ <= lowerBound_) continue;
         int64_t next = 0;
         for (const Soft& s : softs_)
@@ -106,21 +103,23 @@ class Oll {
       }
       if (core_.empty()) {
         if (haveModel_) CheckFailed(kSource, "CoreGuidedMinimise", "no refutation after a model");
-        out.refuted = true;
-        return out;
+        out.result = Result::Unsat;
+        return Finish(out);
       }
       Shrink();
-      if (stopped_) return out;
-      if (Fast.refuted) continue;  // the next search says so
+      if (stopped_) return Finish(out);
+      if (solver_.Refuted()) continue;  // the next search says so
       Relax(core_);
-      if (stopped_) return out;
+      if (stopped_) return Finish(out);
     }
   }
 
  private:
+  Solver& solver_;
+  const Config& cfg_;
   const std::vector<WeightedLit>& objective_;
-  const std::function<void(int64_t)>& onModel_;
-  long long conflictLimit_ = -1;  // Fast.stats.conflicts where the budget ends; -1 = none
+  const ModelCallback& onModel_;
+  long long conflictLimit_ = -1;  // the solver's conflicts where the budget ends; -1 = none
   bool stopped_ = false;          // time limit, stop request or budget reached
   std::vector<Node> nodes_;
   std::vector<Soft> softs_;
@@ -130,10 +129,18 @@ class Oll {
   bool haveModel_ = false;
   std::vector<Lit> assumptions_, core_, trial_, clause_;
 
+  MinimiseOutcome& Finish(MinimiseOutcome& out) const {
+    out.haveModel = haveModel_;
+    out.best = best_;
+    return out;
+  }
+
+  long long Conflicts() const { return solver_.Counters().conflicts; }
+
   Soft& SoftOf(Lit assumed) { return softs_[static_cast<std::size_t>(softIndex_[assumed])]; }
 
   void AddSoft(Lit assumed, int64_t weight, int node, uint32_t bound) {
-    if (softIndex_.size() <= assumed) softIndex_.resize(Fast.value.size(), -1);
+    if (softIndex_.size() <= assumed) softIndex_.resize(solver_.value.size(), -1);
     if (softIndex_[assumed] >= 0) {
       AddChecked(SoftOf(assumed).weight, weight);
       return;
@@ -148,7 +155,7 @@ class Oll {
     int64_t total = 0;
     std::map<uint32_t, std::pair<int64_t, int64_t>> paid;  // variable: paid when true, paid when false
     for (const WeightedLit& t : objective_) {
-      if (t.lit < 2 || VarOf(t.lit) > static_cast<uint32_t>(Fast.numVars))
+      if (t.lit < 2 || VarOf(t.lit) > static_cast<uint32_t>(solver_.NumVars()))
         CheckFailed(kSource, "CoreGuidedMinimise", "objective literals of variables 1..numVars");
       if (t.weight < 1) CheckFailed(kSource, "CoreGuidedMinimise", "objective weights of 1 at least");
       AddChecked(total, t.weight);
@@ -166,29 +173,30 @@ class Oll {
   int64_t Cost() const {
     int64_t cost = 0;
     for (const WeightedLit& t : objective_)
-      if (Fast.value[t.lit] > 0) cost += t.weight;  // the total fits (AddObjective)
+      if (solver_.value[t.lit] > 0) cost += t.weight;  // the total fits (AddObjective)
     return cost;
   }
 
   // A search under `as`; models are reported, and stopped_ is set when the
   // run must end (not when only the local budget ran out).
-  SearchResult Solve(const std::vector<Lit>& as, long long localBudget) {
+  Result Solve(const std::vector<Lit>& as, long long localBudget) {
     long long limit = conflictLimit_;
     if (localBudget >= 0) {
-      const long long local = Fast.stats.conflicts + localBudget;
+      const long long local = Conflicts() + localBudget;
       if (limit < 0 || local < limit) limit = local;
     }
-    const SearchResult r = FastSearchUnder(as, core_, limit);
-    if (r == SearchResult::Sat) {
+    const Result r = solver_.Solve(as, core_, limit);
+    if (r == Result::Sat) {
       const int64_t cost = Cost();
       if (!haveModel_ || cost < best_) {
         best_ = cost;
         haveModel_ = true;
-        onModel_(cost);
+        onModel_(FoundModel{cost, false, false});
+        solver_.FollowModel();
       }
-    } else if (r == SearchResult::TimeOut) {
-      const bool localSpent = limit >= 0 && Fast.stats.conflicts >= limit;
-      const bool budgetSpent = conflictLimit_ >= 0 && Fast.stats.conflicts >= conflictLimit_;
+    } else if (r == Result::Unknown) {
+      const bool localSpent = limit >= 0 && Conflicts() >= limit;
+      const bool budgetSpent = conflictLimit_ >= 0 && Conflicts() >= conflictLimit_;
       if (!localSpent || budgetSpent) stopped_ = true;
     }
     return r;
@@ -198,26 +206,26 @@ class Oll {
   // members, then each member left out in turn, lightest first (a lighter
   // member gone may raise the core's weight).
   void Shrink() {
-    for (int round = 0; round < kTrimRounds && core_.size() > 1; ++round) {
+    for (int round = 0; round < cfg_.trimRounds && core_.size() > 1; ++round) {
       trial_ = core_;
-      const SearchResult r = Solve(trial_, kShrinkBudget);
-      if (r != SearchResult::Unsat || core_.empty()) {
+      const Result r = Solve(trial_, cfg_.shrinkBudget);
+      if (r != Result::Unsat || core_.empty()) {
         core_ = trial_;
         return;
       }
       if (core_.size() == trial_.size()) break;
     }
-    if (core_.size() <= 1 || core_.size() > kShrinkMaxCore) return;
+    if (core_.size() <= 1 || core_.size() > cfg_.shrinkMaxCore) return;
     std::sort(core_.begin(), core_.end(), [this](Lit a, Lit b) { return SoftOf(a).weight < SoftOf(b).weight; });
-    const long long until = Fast.stats.conflicts + kShrinkBudget;
+    const long long until = Conflicts() + cfg_.shrinkBudget;
     std::vector<Lit> kept = core_;
-    for (std::size_t k = 0; k < kept.size() && kept.size() > 1 && Fast.stats.conflicts < until;) {
+    for (std::size_t k = 0; k < kept.size() && kept.size() > 1 && Conflicts() < until;) {
       trial_.clear();
       for (std::size_t j = 0; j < kept.size(); ++j)
         if (j != k) trial_.push_back(kept[j]);
-      const SearchResult r = Solve(trial_, until - Fast.stats.conflicts);
+      const Result r = Solve(trial_, until - Conflicts());
       if (stopped_) break;
-      if (r == SearchResult::Unsat && !core_.empty()) {
+      if (r == Result::Unsat && !core_.empty()) {
         // The new core lies within the trial: keep its members, in order.
         std::vector<Lit> smaller;
         std::size_t next = 0;
@@ -230,7 +238,7 @@ class Oll {
         k = next;  // the first member not tried yet
         continue;
       }
-      if (r == SearchResult::Unsat) break;  // refuted
+      if (r == Result::Unsat) break;  // refuted
       ++k;
     }
     core_ = kept;
@@ -244,7 +252,7 @@ class Oll {
     if (core.size() == 1) {
       // It is false in every model: a clause for good.
       clause_.assign(1, Neg(core[0]));
-      AddFastClause(clause_);
+      solver_.AddClause(clause_);
     }
     std::vector<Lit> inputs;
     for (Lit lit : core) {
@@ -271,8 +279,8 @@ class Oll {
       const Lit assumed = Neg(nodes_[static_cast<std::size_t>(root)].outs[k - 1]);
       if (SoftOf(assumed).weight == 0) return;
       trial_.assign(1, assumed);
-      const SearchResult r = Solve(trial_, kExhaustBudget);
-      if (r != SearchResult::Unsat || core_.empty()) return;
+      const Result r = Solve(trial_, cfg_.exhaustBudget);
+      if (r != Result::Unsat || core_.empty()) return;
       Relax(core_);  // a core of one: the soft moves to the next bound
       if (k >= nodes_[static_cast<std::size_t>(root)].inputs) return;
     }
@@ -303,7 +311,7 @@ class Oll {
     if (have >= k) return;
     Extend(node.left, k);
     Extend(node.right, k);
-    for (std::size_t j = have; j < k; ++j) node.outs.push_back(NewFastVar() << 1);
+    for (std::size_t j = have; j < k; ++j) node.outs.push_back(solver_.NewVar() << 1);
     const std::vector<Lit>& left = nodes_[static_cast<std::size_t>(node.left)].outs;
     const std::vector<Lit>& right = nodes_[static_cast<std::size_t>(node.right)].outs;
     for (std::size_t a = 0; a <= left.size(); ++a)
@@ -314,15 +322,17 @@ class Oll {
         if (a > 0) clause_.push_back(Neg(left[a - 1]));
         if (b > 0) clause_.push_back(Neg(right[b - 1]));
         clause_.push_back(node.outs[s - 1]);
-        AddFastClause(clause_);
+        solver_.AddClause(clause_);
       }
   }
 };
 
 }  // namespace
 
-CoreGuidedOutcome CoreGuidedMinimise(const std::vector<WeightedLit>& objective,
-                                     const std::function<void(int64_t)>& onModel, long long conflictBudget) {
-  Oll run(objective, onModel, conflictBudget);
+MinimiseOutcome MinimiseByCores(Solver& solver, const std::vector<WeightedLit>& terms, const ModelCallback& onModel,
+                                long long conflictBudget) {
+  Oll run(solver, terms, onModel, conflictBudget);
   return run.Minimise();
 }
+
+}  // namespace fast

@@ -3,21 +3,20 @@
 // conflict analysis, minimisation and reduction treat them as any clause.
 #include <algorithm>
 
-#include "fast/FastCore.h"
-#include "fast/FastOps.h"
+#include "fast/Solver.h"
 
-namespace {
+namespace fast {
 
 // Assigns every unassigned literal of pb whose coefficient exceeds the
 // slack; the terms are sorted, so the scan stops at the first that does not.
-void ImplyFrom(uint32_t pb) {
-  const FastPb& c = Fast.pbs[pb];
-  const PbTermRef* t = Fast.pbTerms.data() + c.begin;
+void Solver::ImplyFrom(uint32_t pb) {
+  const FastPb& c = pbs[pb];
+  const PbTermRef* t = pbTerms.data() + c.begin;
   const PbTermRef* const end = t + c.size;
   for (; t != end && t->coef > c.slack; ++t) {
-    if (Fast.value[t->lit] != 0) continue;
+    if (value[t->lit] != 0) continue;
     Assign(t->lit, kOutsideReason | pb);
-    ++Fast.stats.pbImplied;
+    ++stats.pbImplied;
   }
 }
 
@@ -25,14 +24,14 @@ void ImplyFrom(uint32_t pb) {
 // trail index `before`, in trail order, until their coefficients sum past
 // `need` (the others can then not reach the bound; for a reason, with the
 // implied literal false).
-void FalseLiteralsBefore(uint32_t pb, uint32_t before, int64_t need, std::vector<Lit>& out) {
-  const FastPb& c = Fast.pbs[pb];
+void Solver::FalseLiteralsBefore(uint32_t pb, uint32_t before, int64_t need, std::vector<Lit>& out) {
+  const FastPb& c = pbs[pb];
   int64_t sum = 0;
-  const Lit* f = Fast.pbFalse.data() + c.begin;
+  const Lit* f = pbFalse.data() + c.begin;
   for (const Lit* const end = f + c.falseCount; f != end && sum <= need; ++f) {
-    if (Fast.trailPos[VarOf(*f)] >= before) break;
+    if (trailPos[VarOf(*f)] >= before) break;
     out.push_back(*f);
-    for (const PbOccur& o : Fast.pbOccurs[*f])
+    for (const PbOccur& o : pbOccurs[*f])
       if (o.pb == pb) {
         sum += o.coef;
         break;
@@ -40,45 +39,43 @@ void FalseLiteralsBefore(uint32_t pb, uint32_t before, int64_t need, std::vector
   }
 }
 
-}  // namespace
-
-bool AddPb(std::vector<PbTermRef>& terms, int64_t bound) {
+bool Solver::AddPbConstraint(std::vector<PbTermRef>& terms, int64_t bound) {
+  if (pbOccurs.empty()) pbOccurs.resize(value.size());
   int64_t sum = 0;
   for (const PbTermRef& t : terms) sum += t.coef;
   // A bound at or below 0 always holds; kept at 0, the constraint can still
   // be tightened later.
   if (bound < 0) bound = 0;
   std::stable_sort(terms.begin(), terms.end(), [](const PbTermRef& a, const PbTermRef& b) { return a.coef > b.coef; });
-  const uint32_t pb = static_cast<uint32_t>(Fast.pbs.size());
+  const uint32_t pb = static_cast<uint32_t>(pbs.size());
   FastPb c;
   c.bound = bound;
   c.total = sum;
-  c.begin = static_cast<uint32_t>(Fast.pbTerms.size());
+  c.begin = static_cast<uint32_t>(pbTerms.size());
   c.size = static_cast<uint32_t>(terms.size());
   // Falsity already propagated counts at once; the rest comes with propagation.
   c.slack = sum - bound;
   std::vector<Lit> counted;
   for (const PbTermRef& t : terms) {
-    Fast.pbTerms.push_back(t);
-    Fast.pbFalse.push_back(0);
-    Fast.pbOccurs[t.lit].push_back(PbOccur{pb, t.coef});
-    if (Fast.value[t.lit] < 0 && Fast.trailPos[VarOf(t.lit)] < Fast.propagated) {
+    pbTerms.push_back(t);
+    pbFalse.push_back(0);
+    pbOccurs[t.lit].push_back(PbOccur{pb, t.coef});
+    if (value[t.lit] < 0 && trailPos[VarOf(t.lit)] < propagated) {
       c.slack -= t.coef;
       counted.push_back(t.lit);
     }
   }
-  std::sort(counted.begin(), counted.end(),
-            [](Lit a, Lit b) { return Fast.trailPos[VarOf(a)] < Fast.trailPos[VarOf(b)]; });
-  std::copy(counted.begin(), counted.end(), Fast.pbFalse.begin() + c.begin);
+  std::sort(counted.begin(), counted.end(), [this](Lit a, Lit b) { return trailPos[VarOf(a)] < trailPos[VarOf(b)]; });
+  std::copy(counted.begin(), counted.end(), pbFalse.begin() + c.begin);
   c.falseCount = static_cast<uint32_t>(counted.size());
-  Fast.pbs.push_back(c);
+  pbs.push_back(c);
   if (c.slack < 0) return false;
   ImplyFrom(pb);
   return true;
 }
 
-bool RaisePbBound(uint32_t pb, int64_t bound) {
-  FastPb& c = Fast.pbs[pb];
+bool Solver::RaisePbBound(uint32_t pb, int64_t bound) {
+  FastPb& c = pbs[pb];
   if (bound <= c.bound) return true;
   c.slack -= bound - c.bound;
   c.bound = bound;
@@ -87,68 +84,71 @@ bool RaisePbBound(uint32_t pb, int64_t bound) {
   return true;
 }
 
-bool PropagatePb(Lit falseLit) {
+bool Solver::PropagatePb(Lit falseLit) {
   bool ok = true;
-  for (const PbOccur& o : Fast.pbOccurs[falseLit]) {
-    FastPb& c = Fast.pbs[o.pb];
+  for (const PbOccur& o : pbOccurs[falseLit]) {
+    FastPb& c = pbs[o.pb];
     c.slack -= o.coef;
-    Fast.pbFalse[c.begin + c.falseCount++] = falseLit;
+    pbFalse[c.begin + c.falseCount++] = falseLit;
     if (!ok) continue;
     if (c.slack < 0) {
-      Fast.conflictRef = kOutsideReason | o.pb;
-      ++Fast.stats.pbConflicts;
+      conflictRef = kOutsideReason | o.pb;
+      ++stats.pbConflicts;
       ok = false;
       continue;
     }
     // Only a coefficient above the slack forces anything; the largest is first.
-    if (Fast.pbTerms[c.begin].coef > c.slack) ImplyFrom(o.pb);
+    if (pbTerms[c.begin].coef > c.slack) ImplyFrom(o.pb);
   }
   return ok;
 }
 
-void ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out) {
-  const FastPb& c = Fast.pbs[pb];
+void Solver::ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out) {
+  const FastPb& c = pbs[pb];
   int64_t coef = 0;
-  for (const PbOccur& o : Fast.pbOccurs[implied])
+  for (const PbOccur& o : pbOccurs[implied])
     if (o.pb == pb) {
       coef = o.coef;
       break;
     }
   out.push_back(implied);
   // With `implied` false, the rest must stay below the bound.
-  FalseLiteralsBefore(pb, Fast.trailPos[VarOf(implied)], c.total - c.bound - coef, out);
+  FalseLiteralsBefore(pb, trailPos[VarOf(implied)], c.total - c.bound - coef, out);
 }
 
-void ExplainPbConflict(uint32_t pb, std::vector<Lit>& out) {
-  const FastPb& c = Fast.pbs[pb];
-  FalseLiteralsBefore(pb, static_cast<uint32_t>(Fast.trail.size()), c.total - c.bound, out);
+void Solver::ExplainPbConflict(uint32_t pb, std::vector<Lit>& out) {
+  const FastPb& c = pbs[pb];
+  FalseLiteralsBefore(pb, static_cast<uint32_t>(trail.size()), c.total - c.bound, out);
 }
 
-bool FastAddPb(const std::vector<FastTerm>& terms, int64_t bound, uint32_t& which) {
+bool Solver::AddPb(const std::vector<Term>& terms, int64_t bound, uint32_t& which) {
   Backtrack(0);
   std::vector<PbTermRef> lits;
   lits.reserve(terms.size());
   int64_t sum = 0;
-  for (const FastTerm& t : terms) {
+  for (const Term& t : terms) {
     lits.push_back(PbTermRef{t.coef, LitOf(t.lit)});
     sum += t.coef;
   }
   if (sum < bound) return false;
-  which = static_cast<uint32_t>(Fast.pbs.size());
-  if (!AddPb(lits, bound)) Fast.refuted = true;
+  which = static_cast<uint32_t>(pbs.size());
+  if (!AddPbConstraint(lits, bound)) refuted = true;
   return true;
 }
 
-bool FastRaiseBound(uint32_t which, int64_t bound) {
+bool Solver::RaiseBound(uint32_t which, int64_t bound) {
   Backtrack(0);
   if (!RaisePbBound(which, bound)) {
-    Fast.refuted = true;
+    refuted = true;
     return false;
   }
   return true;
 }
 
-void FastFollowModel() {
-  for (int v = 1; v <= Fast.numVars; ++v) Fast.bestPhase[static_cast<std::size_t>(v)] = Fast.value[LitOf(v)] > 0;
-  Fast.decideBest = true;
+void Solver::FollowModel() {
+  bestPhase.resize(static_cast<std::size_t>(numVars) + 1);
+  for (int v = 1; v <= numVars; ++v) bestPhase[static_cast<std::size_t>(v)] = value[LitOf(v)] > 0;
+  decideBest = true;
 }
+
+}  // namespace fast

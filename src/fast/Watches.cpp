@@ -1,18 +1,20 @@
 // Watch lists: adding clauses to them, and the check of their invariant.
 #include <string>
 
-#include "fast/FastOps.h"
+#include "fast/Solver.h"
 
-void WatchClause(uint32_t ref) {
+namespace fast {
+
+void Solver::WatchClause(uint32_t ref) {
   const Lit* lits = ClauseLits(ref);
-  Fast.watches[lits[0]].push_back(Watch{ref, lits[1]});
-  Fast.watches[lits[1]].push_back(Watch{ref, lits[0]});
+  watches[lits[0]].push_back(Watch{ref, lits[1]});
+  watches[lits[1]].push_back(Watch{ref, lits[0]});
 }
 
-void AddBinary(Lit a, Lit b) {
-  Fast.watches[a].push_back(Watch{kBinaryWatch, b});
-  Fast.watches[b].push_back(Watch{kBinaryWatch, a});
-  ++Fast.binaries;
+void Solver::AddBinary(Lit a, Lit b) {
+  watches[a].push_back(Watch{kBinaryWatch, b});
+  watches[b].push_back(Watch{kBinaryWatch, a});
+  ++binaries;
 }
 
 namespace {
@@ -25,11 +27,11 @@ std::string Describe(const Lit* lits, uint32_t size) {
 
 // Checks one clause after a complete propagation: not falsified, not unit
 // with its last literal unassigned.
-bool ClauseSettled(const Lit* lits, uint32_t size, std::string* fault) {
+bool ClauseSettled(const std::vector<signed char>& value, const Lit* lits, uint32_t size, std::string* fault) {
   int unassigned = 0;
   for (uint32_t k = 0; k < size; ++k) {
-    if (Fast.value[lits[k]] > 0) return true;
-    if (Fast.value[lits[k]] == 0) ++unassigned;
+    if (value[lits[k]] > 0) return true;
+    if (value[lits[k]] == 0) ++unassigned;
   }
   if (unassigned >= 2) return true;
   if (fault) *fault = "clause " + Describe(lits, size) + (unassigned ? " is unit" : " is falsified");
@@ -38,16 +40,16 @@ bool ClauseSettled(const Lit* lits, uint32_t size, std::string* fault) {
 
 }  // namespace
 
-bool WatchInvariantHolds(std::string* fault) {
-  std::vector<int> watchCount(Fast.arena.size(), 0);
-  for (Lit lit = 2; lit < Fast.watches.size(); ++lit) {
-    for (const Watch& w : Fast.watches[lit]) {
+bool Solver::WatchInvariantHolds(std::string* fault) {
+  std::vector<int> watchCount(arena.size(), 0);
+  for (Lit lit = 2; lit < watches.size(); ++lit) {
+    for (const Watch& w : watches[lit]) {
       if (w.ref == kBinaryWatch) {
         const Lit pair[2] = {lit, w.blocker};
-        if (!ClauseSettled(pair, 2, fault)) return false;
+        if (!ClauseSettled(value, pair, 2, fault)) return false;
         continue;
       }
-      if (w.ref >= Fast.arena.size() || ClauseGarbage(w.ref)) {
+      if (w.ref >= arena.size() || ClauseGarbage(w.ref)) {
         if (fault) *fault = "a watch of " + std::to_string(DimacsOf(lit)) + " names no live clause";
         return false;
       }
@@ -66,7 +68,7 @@ bool WatchInvariantHolds(std::string* fault) {
       ++watchCount[w.ref];
     }
   }
-  for (std::size_t ref = 0; ref < Fast.arena.size(); ref += kHeaderWords + Fast.arena[ref]) {
+  for (std::size_t ref = 0; ref < arena.size(); ref += kHeaderWords + arena[ref]) {
     const uint32_t r = static_cast<uint32_t>(ref);
     if (ClauseGarbage(r)) continue;
     if (watchCount[r] != 2) {
@@ -75,7 +77,9 @@ bool WatchInvariantHolds(std::string* fault) {
             "clause " + Describe(ClauseLits(r), ClauseSize(r)) + " has " + std::to_string(watchCount[r]) + " watches";
       return false;
     }
-    if (!ClauseSettled(ClauseLits(r), ClauseSize(r), fault)) return false;
+    if (!ClauseSettled(value, ClauseLits(r), ClauseSize(r), fault)) return false;
   }
   return true;
 }
+
+}  // namespace fast

@@ -11,6 +11,7 @@
 
 #include "ground/Control.h"
 
+ProofWriter TheProof;
 bool ProofOn = false;
 
 namespace {
@@ -20,33 +21,24 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // end of a step ("0\n" or a 0 byte).
 constexpr std::size_t kStepRoom = 16;
 
-struct ProofFile {
-  std::string path;
-  int fd = -1;
-  bool binary = false;
-  bool failed = false;  // a write failed: reported, nothing more is written
-  std::unique_ptr<char[]> buffer;
-  std::size_t used = 0;
-};
+}  // namespace
 
-ProofFile proof;
-
-void ReportFailure(const char* what, int error) {
-  if (proof.failed) return;
-  proof.failed = true;
+void ProofWriter::ReportFailure(const char* what, int error) {
+  if (failed_) return;
+  failed_ = true;
   std::cout.flush();
-  std::cerr << "Error: " << what << " the proof file " << proof.path << ": " << std::strerror(error)
+  std::cerr << "Error: " << what << " the proof file " << path_ << ": " << std::strerror(error)
             << "; the proof is incomplete\n";
   std::cerr.flush();
-  WriteRecord(std::string("proof status=incomplete text=") + what + " " + proof.path + ": " + std::strerror(error));
+  WriteRecord(std::string("proof status=incomplete text=") + what + " " + path_ + ": " + std::strerror(error));
 }
 
-void WriteOut() {
-  const char* data = proof.buffer.get();
-  std::size_t left = proof.used;
-  proof.used = 0;
-  while (left > 0 && !proof.failed) {
-    const ssize_t n = ::write(proof.fd, data, left);
+void ProofWriter::WriteOut() {
+  const char* data = buffer_.get();
+  std::size_t left = used_;
+  used_ = 0;
+  while (left > 0 && !failed_) {
+    const ssize_t n = ::write(fd_, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       ReportFailure("writing", errno);
@@ -57,15 +49,13 @@ void WriteOut() {
   }
 }
 
-inline void MakeRoom() {
-  if (proof.used + kStepRoom > kBufferSize) WriteOut();
+void ProofWriter::MakeRoom() {
+  if (used_ + kStepRoom > kBufferSize) WriteOut();
 }
 
-inline void PutByte(char c) { proof.buffer[proof.used++] = c; }
-
-void PutLiteral(int lit) {
+void ProofWriter::PutLiteral(int lit) {
   MakeRoom();
-  if (proof.binary) {
+  if (binary_) {
     const unsigned magnitude = lit < 0 ? 0U - static_cast<unsigned>(lit) : static_cast<unsigned>(lit);
     unsigned long long code = 2ULL * magnitude + (lit < 0 ? 1 : 0);
     while (code > 127) {
@@ -87,10 +77,10 @@ void PutLiteral(int lit) {
   PutByte(' ');
 }
 
-void PutStep(bool deletion, const int* begin, const int* end) {
-  if (proof.failed) return;
+void ProofWriter::PutStep(bool deletion, const int* begin, const int* end) {
+  if (failed_) return;
   MakeRoom();
-  if (proof.binary) {
+  if (binary_) {
     PutByte(deletion ? 'd' : 'a');
   } else if (deletion) {
     PutByte('d');
@@ -98,7 +88,7 @@ void PutStep(bool deletion, const int* begin, const int* end) {
   }
   for (const int* p = begin; p != end; ++p) PutLiteral(*p);
   MakeRoom();
-  if (proof.binary) {
+  if (binary_) {
     PutByte('\0');
   } else {
     PutByte('0');
@@ -106,35 +96,43 @@ void PutStep(bool deletion, const int* begin, const int* end) {
   }
 }
 
-}  // namespace
-
-bool OpenProof(const std::string& path, bool binary, std::string& error) {
-  CloseProof();
+bool ProofWriter::Open(const std::string& path, bool binary, std::string& error) {
+  Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  proof.path = path;
-  proof.fd = fd;
-  proof.binary = binary;
-  proof.failed = false;
-  proof.used = 0;
-  if (!proof.buffer) proof.buffer.reset(new char[kBufferSize]);
-  ProofOn = true;
+  path_ = path;
+  fd_ = fd;
+  binary_ = binary;
+  failed_ = false;
+  used_ = 0;
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
   return true;
 }
 
-void ProofAdd(const int* begin, const int* end) { PutStep(false, begin, end); }
+void ProofWriter::Close() {
+  if (fd_ < 0) return;
+  WriteOut();
+  if (::close(fd_) != 0) ReportFailure("closing", errno);
+  fd_ = -1;
+}
 
-void ProofDelete(const int* begin, const int* end) { PutStep(true, begin, end); }
+bool OpenProof(const std::string& path, bool binary, std::string& error) {
+  ProofOn = false;
+  const bool opened = TheProof.Open(path, binary, error);
+  ProofOn = opened;
+  return opened;
+}
 
-void ProofEmptyClause() { PutStep(false, nullptr, nullptr); }
+void ProofAdd(const int* begin, const int* end) { TheProof.Add(begin, end); }
+
+void ProofDelete(const int* begin, const int* end) { TheProof.Delete(begin, end); }
+
+void ProofEmptyClause() { TheProof.EmptyClause(); }
 
 void CloseProof() {
-  if (!ProofOn) return;
   ProofOn = false;
-  WriteOut();
-  if (::close(proof.fd) != 0) ReportFailure("closing", errno);
-  proof.fd = -1;
+  TheProof.Close();
 }

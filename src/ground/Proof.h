@@ -20,21 +20,55 @@
 // run goes on, and the error is not silent.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
-extern bool ProofOn;  // a proof file is open
+// One proof file.  Each fast-core solver may hold its own (a handle to one);
+// the program's proof (-P, -Q) is the one below, reached through the free
+// functions.
+class ProofWriter {
+ public:
+  // Opens (creates or truncates) path for a proof in the given encoding,
+  // closing what was open.  Returns false, with the reason in error, when the
+  // file cannot be opened.
+  bool Open(const std::string& path, bool binary, std::string& error);
+  bool IsOpen() const { return fd_ >= 0; }
+  // One step: the clause [begin, end) added or deleted.
+  void Add(const int* begin, const int* end) { PutStep(false, begin, end); }
+  void Delete(const int* begin, const int* end) { PutStep(true, begin, end); }
+  // The empty clause: the formula is refuted.
+  void EmptyClause() { PutStep(false, nullptr, nullptr); }
+  // Writes out what is buffered and closes the file.  Reports a failed write
+  // or close on standard error (once per proof).  Does nothing when no proof
+  // is open.
+  void Close();
 
-// Opens (creates or truncates) path for a proof in the given encoding.
-// Returns false, with the reason in error, when the file cannot be opened.
+ private:
+  void ReportFailure(const char* what, int error);
+  void WriteOut();
+  void MakeRoom();
+  void PutByte(char c) { buffer_[used_++] = c; }
+  void PutLiteral(int lit);
+  void PutStep(bool deletion, const int* begin, const int* end);
+
+  std::string path_;
+  int fd_ = -1;                     // -1 = closed
+  bool binary_ = false;             // the binary encoding
+  bool failed_ = false;             // a write failed: reported, nothing more is written
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes once opened
+  std::size_t used_ = 0;            // bytes of buffer_ in use
+};
+
+// The program's proof.
+extern ProofWriter TheProof;
+extern bool ProofOn;  // TheProof is open: the one test the hot paths make
+
+// TheProof's operations; every one but OpenProof and CloseProof only while
+// ProofOn.
 bool OpenProof(const std::string& path, bool binary, std::string& error);
-
-// One step: the clause [begin, end) added or deleted.
 void ProofAdd(const int* begin, const int* end);
 void ProofDelete(const int* begin, const int* end);
-// The empty clause: the formula is refuted.
 void ProofEmptyClause();
-
-// Writes out what is buffered and closes the file.  Reports a failed write
-// or close on standard error (once per proof).  Does nothing when no proof
-// is open; may be called on every ending of the run.
+// May be called on every ending of the run.
 void CloseProof();

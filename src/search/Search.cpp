@@ -147,15 +147,6 @@ void ReduceLearnedClauses() {
 // Term 2^m - 1 ends a block and is 2^(m-1); any other term k, with
 // 2^(m-1) <= k < 2^m - 1, repeats term k - (2^(m-1) - 1), as far into the
 // sequence as k is into the second half of its block.
-long long LubyTerm(long long k) {
-  for (;;) {
-    int m = 1;
-    while ((1LL << m) - 1 < k) ++m;
-    if ((1LL << m) - 1 == k) return 1LL << (m - 1);
-    k -= (1LL << (m - 1)) - 1;
-  }
-}
-
 void ResetSearchState() {
   lubyRestarts = 0;
   lubyRestartAt = -1;

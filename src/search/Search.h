@@ -1,6 +1,8 @@
 // The conflict-driven search loop, restarts and the one-time preparation.
 #pragma once
 
+#include "ground/Luby.h"  // LubyTerm: the restart schedule of -u
+
 // The answer of a search (and of the run): the numbers are those of the report.
 enum class SearchResult {
   Sat = 1,      // every variable has a value, no constraint is violated
@@ -13,10 +15,6 @@ extern int RestartPeriod;      // added to RestartAt at each restart
 extern int RestartPeriodStep;  // added to RestartPeriod at each restart (200)
 extern int RestartCount;       // restarts so far, those of the optimizer included
 extern int ReductionCount;     // learned-clause reductions so far (-R)
-
-// The k-th term (1 <= k < 2^62) of the Luby sequence 1 1 2 1 1 2 4 1 1 2 ...,
-// the restart schedule of -u.
-long long LubyTerm(long long k);
 
 void InitSearch();
 SearchResult SearchLoop();

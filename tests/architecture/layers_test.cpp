@@ -4,8 +4,9 @@
 //          -> optimize -> fast -> driver
 //
 // fast, the second search core, sits beside the specified one rather than
-// on it: besides its own folder it includes only ground, state and the
-// answer of a search (search/Search.h).
+// on it: besides its own folder it includes only ground, and of ground not
+// the process's settings, control and objects (Options.h, Control.h,
+// Objects.h): a fast solver is configured by data and owns its state.
 //
 // ground holds what every floor needs (options, fatal exits, timer, random
 // draws, line reading, the object pointers); driver, the program's front end,
@@ -71,8 +72,8 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
     return faults;
   }
   const auto besideTheSpecifiedCore = [](const std::string& target) {
-    return target.rfind("ground/", 0) == 0 || target.rfind("state/", 0) == 0 || target.rfind("fast/", 0) == 0 ||
-           target == "search/Search.h";
+    if (target == "ground/Options.h" || target == "ground/Control.h" || target == "ground/Objects.h") return false;
+    return target.rfind("ground/", 0) == 0 || target.rfind("fast/", 0) == 0;
   };
   std::istringstream in(text);
   std::string line;
@@ -90,7 +91,7 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
     else if (floor > own)
       faults.push_back(file + ": includes " + target + " (" + folder + " is below " + other + ")");
     else if (folder == "fast" && !besideTheSpecifiedCore(target))
-      faults.push_back(file + ": includes " + target + " (fast uses only ground, state and search/Search.h)");
+      faults.push_back(file + ": includes " + target + " (fast uses only ground, without its settings and objects)");
   }
   return faults;
 }
@@ -117,12 +118,16 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUp) {
        {"f.cpp: includes misc/Thing.h (folder misc is not in src/)"}},
       {"extra", "#include \"ground/Fatal.h\"\n", {"f.cpp: folder extra has no place in the order of floors"}},
       {"fast",
-       "#include \"fast/FastOps.h\"\n#include \"search/Search.h\"\n#include \"state/SolverState.h\"\n"
-       "#include \"deduce/ClausePool.h\"\n#include \"search/Other.h\"\n",
-       {"f.cpp: includes deduce/ClausePool.h (fast uses only ground, state and search/Search.h)",
-        "f.cpp: includes search/Other.h (fast uses only ground, state and search/Search.h)"}},
-      {"optimize", "#include \"fast/FastCore.h\"\n", {"f.cpp: includes fast/FastCore.h (optimize is below fast)"}},
-      {"driver", "#include \"fast/FastCore.h\"\n", {}},
+       "#include \"fast/Solver.h\"\n#include \"ground/Timer.h\"\n#include \"search/Search.h\"\n"
+       "#include \"state/SolverState.h\"\n#include \"ground/Options.h\"\n#include \"ground/Control.h\"\n"
+       "#include \"ground/Objects.h\"\n",
+       {"f.cpp: includes search/Search.h (fast uses only ground, without its settings and objects)",
+        "f.cpp: includes state/SolverState.h (fast uses only ground, without its settings and objects)",
+        "f.cpp: includes ground/Options.h (fast uses only ground, without its settings and objects)",
+        "f.cpp: includes ground/Control.h (fast uses only ground, without its settings and objects)",
+        "f.cpp: includes ground/Objects.h (fast uses only ground, without its settings and objects)"}},
+      {"optimize", "#include \"fast/Solver.h\"\n", {"f.cpp: includes fast/Solver.h (optimize is below fast)"}},
+      {"driver", "#include \"fast/Solver.h\"\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Faults("f.cpp", c.folder, c.text), c.faults) << c.folder << ": " << c.text;
 }

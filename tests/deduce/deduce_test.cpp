@@ -15,6 +15,7 @@
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "driver/Report.h"
+#include "driver/SpecifiedOutcome.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "state/SolverState.h"
@@ -133,6 +134,7 @@ TEST(Deduce, MovedPointersAreSwappedOutOfTheWalkedList) {
 
   // The report's statistics block prints these counters.
   std::ostringstream stats;
+  RecordSpecifiedCounters();
   PrintStatistics(stats);
   EXPECT_NE(std::string::npos, stats.str().find("\nInsert/Rem    : 3 / 3\nLookups       : 3\nDown/Ups      : 3 / 0\n"))
       << stats.str();

@@ -14,6 +14,7 @@
 #include "deduce/Deduction.h"
 #include "diagnose/Diagnose.h"
 #include "driver/Report.h"
+#include "driver/SpecifiedOutcome.h"
 #include "ground/Objects.h"
 #include "ground/Options.h"
 #include "pb/PBConst.h"
@@ -495,6 +496,7 @@ TEST_F(Learning, RandomBacktrackLevelDrawsAmongTheClausesLowerLevels) {
 // The learning lines of the report's statistics block, up to the restarts.
 std::string LearnStats() {
   std::ostringstream out;
+  RecordSpecifiedCounters();
   PrintStatistics(out);
   const std::string all = out.str();
   const std::size_t from = all.find("# Learned CL");

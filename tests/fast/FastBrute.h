@@ -1,18 +1,19 @@
-// Small formulas for the fast core's incremental tests, with their answers
-// by brute force: random clauses over a few variables, loaded through the
-// CNF reader, and the clauses kept aside to judge every answer.
+// Small formulas for the fast core's tests, with their answers by brute
+// force: random clauses over a few variables, loaded into a solver as the
+// program loads a formula, and the clauses kept aside to judge every answer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "fast/FastCore.h"
-#include "fast/FastState.h"
-#include "support/TestSupport.h"
+#include "fast/Solver.h"
 
 namespace fast_brute {
+
+using namespace fast;
 
 using Clause = std::vector<Lit>;
 
@@ -39,11 +40,11 @@ inline bool Satisfiable(const std::vector<Clause>& clauses, int vars, const std:
   return false;
 }
 
-// The fast core's current model over variables 1..vars, as bits.
-inline uint64_t ModelBits(int vars) {
+// A solver's current model over variables 1..vars, as bits.
+inline uint64_t ModelBits(const Solver& solver, int vars) {
   uint64_t bits = 0;
   for (int v = 1; v <= vars; ++v)
-    if (FastModelValue(v) > 0) bits |= uint64_t{1} << (v - 1);
+    if (solver.ModelValue(v) > 0) bits |= uint64_t{1} << (v - 1);
   return bits;
 }
 
@@ -64,16 +65,17 @@ inline std::vector<Clause> RandomClauses(std::mt19937& rng, int vars, int count)
   return clauses;
 }
 
-// Resets the program and loads the clauses into the fast core (FastLoad's answer).
-inline bool Load(const std::vector<Clause>& clauses, int vars) {
-  draxen_test::ResetForTest();
-  std::string text = "p cnf " + std::to_string(vars) + " " + std::to_string(clauses.size()) + "\n";
+// Loads the clauses into `solver` as the program loads a formula; false
+// when their units refute them.
+inline bool Load(Solver& solver, const std::vector<Clause>& clauses, int vars) {
+  solver.BeginLoad(vars);
+  std::vector<int> dimacs;
   for (const Clause& c : clauses) {
-    for (Lit lit : c) text += std::to_string(DimacsOf(lit)) + " ";
-    text += "0\n";
+    dimacs.clear();
+    for (Lit lit : c) dimacs.push_back(DimacsOf(lit));
+    solver.LoadClause(dimacs.data(), dimacs.size());
   }
-  draxen_test::ReadCnfText(text);
-  return FastLoad();
+  return solver.EndLoad();
 }
 
 }  // namespace fast_brute

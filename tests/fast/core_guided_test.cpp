@@ -9,12 +9,9 @@
 #include <random>
 #include <string>
 
-#include "fast/CoreGuided.h"
 #include "fast/FastBrute.h"
-#include "fast/FastCore.h"
-#include "fast/Incremental.h"
+#include "fast/Optimise.h"
 #include "ground/Control.h"
-#include "ground/Options.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -49,19 +46,28 @@ std::string Text(__int128 v) {
   return v < 0 ? "-" + Text(-v) : v < 10 ? std::string(1, char('0' + int(v))) : Text(v / 10) + char('0' + int(v % 10));
 }
 
+// How a run ended.
+struct Ending {
+  bool optimum = false;  // the lower bound met the best cost
+  bool refuted = false;  // no model at all
+  int64_t lowerBound = 0;
+};
+
 // The run, with every report checked against the model held then.
 struct Watched {
   std::vector<int64_t> costs;
-  CoreGuidedOutcome outcome;
+  Ending outcome;
 };
 
-Watched Minimise(const std::vector<Clause>& clauses, int vars, const std::vector<WeightedLit>& objective,
+Watched Minimise(Solver& s, const std::vector<Clause>& clauses, int vars, const std::vector<WeightedLit>& objective,
                  long long budget, const std::string& where) {
   Watched w;
-  w.outcome = CoreGuidedMinimise(
-      objective,
-      [&](int64_t cost) {
-        const uint64_t model = ModelBits(vars);
+  const MinimiseOutcome o = MinimiseByCores(
+      s, objective,
+      [&](const FoundModel& found) {
+        const int64_t cost = found.cost;
+        EXPECT_FALSE(found.optimal || found.tightens) << where;
+        const uint64_t model = ModelBits(s, vars);
         EXPECT_TRUE(Satisfies(clauses, model)) << where;
         EXPECT_EQ(Text(cost), Text(CostOf(objective, model))) << where;
         if (!w.costs.empty()) {
@@ -70,6 +76,14 @@ Watched Minimise(const std::vector<Clause>& clauses, int vars, const std::vector
         w.costs.push_back(cost);
       },
       budget);
+  w.outcome.optimum = o.provedByCores;
+  w.outcome.refuted = o.result == Result::Unsat && !o.haveModel;
+  w.outcome.lowerBound = o.lowerBound;
+  EXPECT_EQ(o.haveModel, !w.costs.empty()) << where;
+  if (o.haveModel) {
+    EXPECT_EQ(o.best, w.costs.back()) << where;
+  }
+  EXPECT_EQ(o.result == Result::Unsat, o.provedByCores || w.outcome.refuted) << where;
   return w;
 }
 
@@ -102,8 +116,9 @@ TEST_F(FastCoreGuided, OptimaAgreeWithBruteForce) {
     const int terms = 1 + static_cast<int>(rng() % 20);
     for (int k = 0; k < terms; ++k) objective.push_back(WeightedLit{RandomLit(rng, vars), Weight(rng, scale, k == 0)});
     const std::string where = "seed " + std::to_string(seed);
-    Load(clauses, vars);
-    const Watched w = Minimise(clauses, vars, objective, -1, where);
+    Solver s;
+    Load(s, clauses, vars);
+    const Watched w = Minimise(s, clauses, vars, objective, -1, where);
     const __int128 opt = BruteOptimum(clauses, vars, objective);
     if (opt < 0) {
       EXPECT_TRUE(w.outcome.refuted) << where;
@@ -126,7 +141,7 @@ TEST_F(FastCoreGuided, OptimaAgreeWithBruteForce) {
       if (!Satisfies(clauses, bits)) continue;
       std::vector<Lit> all, core;
       for (int v = 1; v <= vars; ++v) all.push_back(LitOf(((bits >> (v - 1)) & 1u) ? v : -v));
-      EXPECT_EQ(FastSearchUnder(all, core), SearchResult::Sat) << where;
+      EXPECT_EQ(s.Solve(all, core), Result::Sat) << where;
     }
   }
   EXPECT_GT(optima, 250) << refuted << " refuted";
@@ -161,18 +176,20 @@ TEST_F(FastCoreGuided, EdgeObjectives) {
       {"no terms", {{LitOf(1), LitOf(2)}}, {}, 0},
   };
   for (const Case& c : cases) {
-    Load(c.clauses, 3);
-    const Watched w = Minimise(c.clauses, 3, c.objective, -1, c.what);
+    Solver s;
+    Load(s, c.clauses, 3);
+    const Watched w = Minimise(s, c.clauses, 3, c.objective, -1, c.what);
     EXPECT_TRUE(w.outcome.optimum) << c.what;
     ASSERT_FALSE(w.costs.empty()) << c.what;
     EXPECT_EQ(w.costs.back(), c.optimum) << c.what;
     EXPECT_EQ(w.outcome.lowerBound, c.optimum) << c.what;
   }
   // Weights whose sum passes 2^63-1 are a caller's fault, caught.
-  Load({{LitOf(1), LitOf(2)}}, 2);
+  Solver s;
+  Load(s, {{LitOf(1), LitOf(2)}}, 2);
   const std::vector<WeightedLit> past = {{LitOf(1), top}, {LitOf(2), top}};
-  EXPECT_EXIT(CoreGuidedMinimise(
-                  past, [](int64_t) {}, -1),
+  EXPECT_EXIT(MinimiseByCores(
+                  s, past, [](const FoundModel&) {}, -1),
               ::testing::ExitedWithCode(1), "below 2\\^63");
 }
 
@@ -191,10 +208,11 @@ TEST_F(FastCoreGuided, ConflictBudgetGivesABoundAndStopsInTime) {
     if (opt < 0) continue;
     for (long long budget : {0LL, 2LL, 10LL, 40LL}) {
       const std::string where = "seed " + std::to_string(seed) + " budget " + std::to_string(budget);
-      Load(clauses, vars);
-      const long long before = Fast.stats.conflicts;
-      const Watched w = Minimise(clauses, vars, objective, budget, where);
-      EXPECT_LE(Fast.stats.conflicts - before, budget) << where;
+      Solver s;
+      Load(s, clauses, vars);
+      const long long before = s.stats.conflicts;
+      const Watched w = Minimise(s, clauses, vars, objective, budget, where);
+      EXPECT_LE(s.stats.conflicts - before, budget) << where;
       EXPECT_LE(w.outcome.lowerBound, opt) << where;
       if (!w.costs.empty()) {
         EXPECT_GE(w.costs.back(), opt) << where;
@@ -206,8 +224,8 @@ TEST_F(FastCoreGuided, ConflictBudgetGivesABoundAndStopsInTime) {
         ++stopped;
       }
       std::vector<Lit> core;
-      EXPECT_EQ(FastSearchUnder({}, core), SearchResult::Sat) << where;
-      EXPECT_TRUE(Satisfies(clauses, ModelBits(vars))) << where;
+      EXPECT_EQ(s.Solve({}, core), Result::Sat) << where;
+      EXPECT_TRUE(Satisfies(clauses, ModelBits(s, vars))) << where;
     }
   }
   EXPECT_GT(stopped, 20);
@@ -221,13 +239,13 @@ TEST_F(FastCoreGuided, StopsAtTheTimeLimitAndAStopRequest) {
     for (int c = 0; c < 600; ++c) clauses.push_back({RandomLit(rng, vars), RandomLit(rng, vars), RandomLit(rng, vars)});
     std::vector<WeightedLit> objective;
     for (int v = 1; v <= vars; ++v) objective.push_back(WeightedLit{LitOf(v), 1 + static_cast<int64_t>(rng() % 50)});
-    Load(clauses, vars);
+    Solver s;
+    Load(s, clauses, vars);
     if (how == 0)
-      TimeLimit = 0;
+      s.cfg.timeLimit = -1;  // past at the first reading of the clock
     else
       StopRequested = 1;
-    const Watched w = Minimise(clauses, vars, objective, -1, how == 0 ? "time limit" : "stop request");
-    TimeLimit = 1000;
+    const Watched w = Minimise(s, clauses, vars, objective, -1, how == 0 ? "time limit" : "stop request");
     StopRequested = 0;
     EXPECT_FALSE(w.outcome.optimum) << how;
     EXPECT_FALSE(w.outcome.refuted) << how;

@@ -8,9 +8,6 @@
 #include <string>
 
 #include "fast/FastBrute.h"
-#include "fast/FastCore.h"
-#include "fast/FastOps.h"
-#include "fast/Incremental.h"
 #include "ground/Control.h"
 #include "ground/Options.h"
 #include "ground/Proof.h"
@@ -33,18 +30,19 @@ std::string Show(const std::vector<Lit>& lits) {
 }
 
 // One search under `as`, judged by brute force over the clauses so far.
-void CheckSearch(const std::vector<Clause>& clauses, int vars, const std::vector<Lit>& as, const std::string& where) {
+void CheckSearch(Solver& s, const std::vector<Clause>& clauses, int vars, const std::vector<Lit>& as,
+                 const std::string& where) {
   std::vector<Lit> core{LitOf(1)};  // overwritten by every search
-  const SearchResult r = FastSearchUnder(as, core);
+  const Result r = s.Solve(as, core);
   const bool sat = Satisfiable(clauses, vars, as);
-  ASSERT_NE(r, SearchResult::TimeOut) << where;
-  ASSERT_EQ(r == SearchResult::Sat, sat) << where << " assumptions " << Show(as);
+  ASSERT_NE(r, Result::Unknown) << where;
+  ASSERT_EQ(r == Result::Sat, sat) << where << " assumptions " << Show(as);
   if (sat) {
-    const uint64_t model = ModelBits(vars);
+    const uint64_t model = ModelBits(s, vars);
     EXPECT_TRUE(Satisfies(clauses, model)) << where;
     for (Lit a : as) EXPECT_TRUE(Holds(a, model)) << where << " assumption " << DimacsOf(a);
     std::string fault;
-    EXPECT_TRUE(WatchInvariantHolds(&fault)) << where << ": " << fault;
+    EXPECT_TRUE(s.WatchInvariantHolds(&fault)) << where << ": " << fault;
     return;
   }
   for (Lit c : core)
@@ -58,7 +56,8 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
     std::mt19937 rng(seed);
     int vars = 6 + static_cast<int>(seed % 5);
     std::vector<Clause> clauses = RandomClauses(rng, vars, vars * 3 + static_cast<int>(rng() % 8));
-    if (!Load(clauses, vars)) {
+    Solver s;
+    if (!Load(s, clauses, vars)) {
       ASSERT_FALSE(Satisfiable(clauses, vars, {})) << "seed " << seed;
       ++refuted;
     }
@@ -67,7 +66,7 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
       std::vector<Lit> as;
       const int count = static_cast<int>(rng() % 7);
       for (int k = 0; k < count; ++k) as.push_back(RandomLit(rng, vars));
-      CheckSearch(clauses, vars, as, where);
+      CheckSearch(s, clauses, vars, as, where);
       if (HasFatalFailure()) return;
       if (Satisfiable(clauses, vars, as))
         ++sat;
@@ -77,7 +76,7 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
       // clause over the variables there are.
       const unsigned change = rng() % 3;
       if (change == 0 && vars < 12) {
-        const uint32_t v = NewFastVar();
+        const uint32_t v = s.NewVar();
         ASSERT_EQ(v, static_cast<uint32_t>(vars + 1));
         ++vars;
         ++grown;
@@ -85,14 +84,14 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
           Clause c = {LitOf(static_cast<int>(v)) ^ static_cast<Lit>(rng() & 1u), RandomLit(rng, vars),
                       RandomLit(rng, vars)};
           clauses.push_back(c);
-          if (!AddFastClause(c)) {
+          if (!s.AddClause(c)) {
             EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
           }
         }
       } else if (change == 1) {
         Clause c = RandomClauses(rng, vars, 1)[0];
         clauses.push_back(c);
-        if (!AddFastClause(c)) {
+        if (!s.AddClause(c)) {
           EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
         }
       }
@@ -109,7 +108,8 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
 // negation, one false at level 0, and a chain of implications.
 TEST_F(FastIncremental, CoresNameOnlyTheAssumptionsInvolved) {
   // 1 -> 2 -> 3, -4 at level 0, 5 and 6 free.
-  ASSERT_TRUE(Load({{LitOf(-1), LitOf(2)}, {LitOf(-2), LitOf(3)}, {LitOf(-4)}}, 6));
+  Solver s;
+  ASSERT_TRUE(Load(s, {{LitOf(-1), LitOf(2)}, {LitOf(-2), LitOf(3)}, {LitOf(-4)}}, 6));
   struct Case {
     std::vector<int> assumptions;
     std::vector<int> core;  // sorted
@@ -123,7 +123,7 @@ TEST_F(FastIncremental, CoresNameOnlyTheAssumptionsInvolved) {
   for (const Case& c : cases) {
     std::vector<Lit> as, core;
     for (int a : c.assumptions) as.push_back(LitOf(a));
-    ASSERT_EQ(FastSearchUnder(as, core), SearchResult::Unsat) << Show(as);
+    ASSERT_EQ(s.Solve(as, core), Result::Unsat) << Show(as);
     std::vector<int> got;
     for (Lit lit : core) got.push_back(DimacsOf(lit));
     std::sort(got.begin(), got.end());
@@ -131,11 +131,11 @@ TEST_F(FastIncremental, CoresNameOnlyTheAssumptionsInvolved) {
   }
   // Solving again without assumptions finds a model.
   std::vector<Lit> core;
-  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::Sat);
+  EXPECT_EQ(s.Solve({}, core), Result::Sat);
   // A clause that refutes the formula: every later search is Unsat with an empty core.
   std::vector<Lit> unit = {LitOf(4)};
-  EXPECT_FALSE(AddFastClause(unit));
-  EXPECT_EQ(FastSearchUnder({LitOf(5)}, core), SearchResult::Unsat);
+  EXPECT_FALSE(s.AddClause(unit));
+  EXPECT_EQ(s.Solve({LitOf(5)}, core), Result::Unsat);
   EXPECT_TRUE(core.empty());
 }
 
@@ -156,37 +156,48 @@ std::vector<Clause> Pigeonhole(int n) {
 
 TEST_F(FastIncremental, StopsAtTheConflictLimitTheTimeLimitAndAStopRequest) {
   const int n = 7;
-  ASSERT_TRUE(Load(Pigeonhole(n), (n + 1) * n));
+  Solver s;
+  ASSERT_TRUE(Load(s, Pigeonhole(n), (n + 1) * n));
   std::vector<Lit> core;
   // The conflict limit: exactly there, and again at once when already reached.
-  const long long limit = Fast.stats.conflicts + 25;
-  EXPECT_EQ(FastSearchUnder({}, core, limit), SearchResult::TimeOut);
-  EXPECT_EQ(Fast.stats.conflicts, limit);
-  EXPECT_EQ(FastSearchUnder({}, core, limit), SearchResult::TimeOut);
-  EXPECT_EQ(Fast.stats.conflicts, limit);
+  const long long limit = s.stats.conflicts + 25;
+  EXPECT_EQ(s.Solve({}, core, limit), Result::Unknown);
+  EXPECT_EQ(s.stats.conflicts, limit);
+  EXPECT_EQ(s.Solve({}, core, limit), Result::Unknown);
+  EXPECT_EQ(s.stats.conflicts, limit);
   // A stop requested by a front end.
   StopRequested = 1;
-  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::TimeOut);
+  EXPECT_EQ(s.Solve({}, core), Result::Unknown);
   StopRequested = 0;
   // The CPU-time limit.
-  TimeLimit = 0;
-  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::TimeOut);
-  TimeLimit = 1000;
+  s.cfg.timeLimit = -1;  // past at the first reading of the clock
+  EXPECT_EQ(s.Solve({}, core), Result::Unknown);
+  s.cfg.timeLimit = 1000;
+  // A caller's terminate callback.
+  s.SetTerminate([] { return true; });
+  EXPECT_EQ(s.Solve({}, core), Result::Unknown);
+  s.SetTerminate(nullptr);
   // Then the search goes on to its answer, under an assumption or none.
-  EXPECT_EQ(FastSearchUnder({LitOf(1)}, core), SearchResult::Unsat);
+  EXPECT_EQ(s.Solve({LitOf(1)}, core), Result::Unsat);
   EXPECT_TRUE(core.empty() || core == std::vector<Lit>{LitOf(1)});
-  EXPECT_EQ(FastSearchUnder({}, core), SearchResult::Unsat);
+  EXPECT_EQ(s.Solve({}, core), Result::Unsat);
   EXPECT_TRUE(core.empty());
 }
 
+// With a proof open, a search under no assumption goes on (its steps have
+// a derivation); assumptions and added clauses have none.
 TEST_F(FastIncremental, RefusesProofs) {
-  ASSERT_TRUE(Load({{LitOf(1), LitOf(2)}}, 2));
+  Solver s;
+  ASSERT_TRUE(Load(s, {{LitOf(1), LitOf(2)}}, 2));
+  ProofWriter proof;
   std::string error;
-  ASSERT_TRUE(OpenProof("/dev/null", false, error)) << error;
+  ASSERT_TRUE(proof.Open("/dev/null", false, error)) << error;
+  s.SetProof(&proof);
   std::vector<Lit> core, clause = {LitOf(1)};
-  EXPECT_EXIT(FastSearchUnder({}, core), ::testing::ExitedWithCode(1), "no proof open");
-  EXPECT_EXIT(AddFastClause(clause), ::testing::ExitedWithCode(1), "no proof open");
-  CloseProof();
+  EXPECT_EQ(s.Solve({}, core), Result::Sat);
+  EXPECT_EXIT(s.Solve({LitOf(1)}, core), ::testing::ExitedWithCode(1), "no proof under assumptions");
+  EXPECT_EXIT(s.AddClause(clause), ::testing::ExitedWithCode(1), "no proof open");
+  proof.Close();
 }
 
 }  // namespace

@@ -1,5 +1,0 @@
-#include "fast/FastState.h"
-
-FastState Fast;
-
-void ResetFastState() { Fast = FastState(); }
