@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EngineOptions.h"
 #include "formats/Formats.h"
 #include "formats/Goal.h"
 #include "opb/Opb.h"
@@ -137,10 +138,7 @@ bool Valued(const std::string& name) {
 
 // The draxen options whose value is the next argument; any other argument
 // after FILE that is not an option is a second file name.
-bool TakesNext(const std::string& arg) {
-  if (arg == "--fast-reduce" || arg == "--fast-opt") return true;
-  return arg.size() == 2 && arg[0] == '-' && std::string("tBDbGSelLRu").find(arg[1]) != std::string::npos;
-}
+bool TakesNext(const std::string& arg) { return EngineValueFollows(arg); }
 
 FrontOptions ReadOptions(int argc, char** argv) {
   FrontOptions o;

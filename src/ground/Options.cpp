@@ -6,11 +6,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <type_traits>
+#include <string_view>
 #include <variant>
 
 #include "ground/Control.h"
 #include "ground/Fatal.h"
+#include "ground/OptionNames.h"
 
 // The settings.  Their defaults are written once, in the table below, and set
 // before main runs (and again by ResetOptions).
@@ -54,6 +55,12 @@ struct Slot {
   T* target;
   T initial;
 };
+// A text setting's default is a literal, so that the tables are constants.
+template <>
+struct Slot<std::string> {
+  std::string* target;
+  const char* initial;
+};
 using Setting =
     std::variant<std::monostate, Slot<int>, Slot<int8_t>, Slot<uint8_t>, Slot<double>, Slot<bool>, Slot<std::string>>;
 
@@ -73,7 +80,7 @@ struct OptionSpec {
   const char* echo;  // value options: label; flags: whole message; nullptr: silent
 };
 
-const OptionSpec kOptions[] = {
+constexpr OptionSpec kOptions[] = {
     {'t', Kind::Value, Slot<int>{&TimeLimit, 1000}, "Option - Time Limit = "},
     {'B', Kind::Value, Slot<int>{&RandomBacktracks, 0}, "Option - Random Backtracks = "},
     {'D', Kind::Value, Slot<int8_t>{&DecisionHeuristic, 0}, "Decision heuristic "},
@@ -105,6 +112,134 @@ const OptionSpec kOptions[] = {
     {'f', Kind::File, {}, nullptr},
     {'h', Kind::Help, {}, nullptr},
 };
+
+// Whether a letter of this kind reads the argument after it, and what that
+// argument is, as the front ends are told by ground/OptionNames.h.
+struct ReadsValue {
+  bool reads;
+  draxen_options::ValueKind value;
+};
+
+constexpr ReadsValue ValueOf(Kind kind) {
+  if (kind == Kind::Value) return {true, draxen_options::ValueKind::Number};
+  if (kind == Kind::File || kind == Kind::Output) return {true, draxen_options::ValueKind::Name};
+  return {false, draxen_options::ValueKind::Number};
+}
+
+// Each letter once, and ground/OptionNames.h names exactly the letters above
+// that read a value, each with the same kind of value.
+constexpr bool LettersAgreeWithTheirNames() {
+  for (const OptionSpec& spec : kOptions) {
+    int rows = 0;
+    for (const OptionSpec& other : kOptions) rows += other.letter == spec.letter;
+    if (rows != 1) return false;
+    const draxen_options::ValuedLetter* named = draxen_options::FindValuedLetter(spec.letter);
+    const ReadsValue value = ValueOf(spec.kind);
+    if ((named != nullptr) != value.reads || (named != nullptr && named->value != value.value)) return false;
+  }
+  for (const draxen_options::ValuedLetter& named : draxen_options::kValuedLetters) {
+    bool found = false;
+    for (const OptionSpec& spec : kOptions) found = found || spec.letter == named.letter;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(LettersAgreeWithTheirNames(),
+              "kOptions and ground/OptionNames.h disagree on the letters that read a value");
+
+// ---- The long options --------------------------------------------------------
+// Not echoed and not in the usage text.  Flag: turns its setting on.  Integer:
+// the next argument, wholly a decimal number from min to max.  Choice: the
+// next argument, one of the names of the setting's values.  A value that is
+// missing or not so is a usage error naming the option.
+
+enum class LongKind { Flag, Integer, Choice };
+
+using LongSetting = std::variant<Slot<bool>, Slot<int>, Slot<FastOptMode>>;
+
+struct NamedMode {
+  std::string_view name;
+  FastOptMode mode;
+};
+
+constexpr NamedMode kFastOptModes[] = {
+    {"linear", FastOptMode::Linear},
+    {"cores", FastOptMode::Cores},
+    {"cores-linear", FastOptMode::CoresLinear},
+};
+
+// One row per long option: its setting with its default, what it accepts,
+// and the switch it turns on besides (every --fast* option selects the fast
+// core).
+struct LongSpec {
+  std::string_view name;  // with its "--"
+  LongKind kind;
+  LongSetting setting;
+  long min, max;                          // Integer
+  const NamedMode* choices = nullptr;     // Choice: from choices
+  const NamedMode* choicesEnd = nullptr;  //   to choicesEnd
+  bool* selects = nullptr;                // also turned on, or nullptr
+};
+
+constexpr LongSpec Flag(std::string_view name, bool* target, bool* selects) {
+  return {name, LongKind::Flag, Slot<bool>{target, false}, 0, 0, nullptr, nullptr, selects};
+}
+constexpr LongSpec Integer(std::string_view name, int* target, int initial, long min, long max, bool* selects) {
+  return {name, LongKind::Integer, Slot<int>{target, initial}, min, max, nullptr, nullptr, selects};
+}
+template <std::size_t N>
+constexpr LongSpec Choice(std::string_view name, FastOptMode* target, FastOptMode initial,
+                          const NamedMode (&choices)[N], bool* selects) {
+  return {name, LongKind::Choice, Slot<FastOptMode>{target, initial}, 0, 0, choices, choices + N, selects};
+}
+
+constexpr LongSpec kLongOptions[] = {
+    Flag("--fast", &FastCore, &FastCore),
+    Flag("--fast-luby", &FastLuby, &FastCore),
+    Flag("--fast-target", &FastTarget, &FastCore),
+    Integer("--fast-reduce", &FastReduceInterval, 2000, 1, INT_MAX, &FastCore),
+    Choice("--fast-opt", &FastOpt, FastOptMode::Linear, kFastOptModes, &FastCore),
+    // For front ends (ground/Control.h): -1 is none.
+    Integer("--report-fd", &ReportFd, -1, 0, INT_MAX, nullptr),
+};
+
+// Each name once; ground/OptionNames.h names exactly the long options above
+// that read a value, each with the same kind of value; and what an option
+// selects besides is the setting of a flag, whose row gives its default.
+constexpr bool LongOptionsAgreeWithTheirNames() {
+  for (const LongSpec& spec : kLongOptions) {
+    int rows = 0;
+    for (const LongSpec& other : kLongOptions) rows += other.name == spec.name;
+    if (rows != 1 || spec.name.substr(0, 2) != "--") return false;
+    const draxen_options::ValuedLong* named = draxen_options::FindValuedLong(spec.name);
+    switch (spec.kind) {
+      case LongKind::Flag:
+        if (named != nullptr) return false;
+        break;
+      case LongKind::Integer:
+        if (named == nullptr || named->value != draxen_options::ValueKind::Number || spec.min > spec.max) return false;
+        break;
+      case LongKind::Choice:
+        if (named == nullptr || named->value != draxen_options::ValueKind::Choice || spec.choices == spec.choicesEnd)
+          return false;
+        break;
+    }
+    if (spec.selects != nullptr) {
+      bool flag = false;
+      for (const LongSpec& other : kLongOptions)
+        flag = flag || (other.kind == LongKind::Flag && std::get<Slot<bool>>(other.setting).target == spec.selects);
+      if (!flag) return false;
+    }
+  }
+  for (const draxen_options::ValuedLong& named : draxen_options::kValuedLongs) {
+    bool found = false;
+    for (const LongSpec& spec : kLongOptions) found = found || spec.name == named.name;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(LongOptionsAgreeWithTheirNames(),
+              "kLongOptions and ground/OptionNames.h disagree on the long options that read a value");
 
 bool IsReal(const OptionSpec& spec) { return std::holds_alternative<Slot<double>>(spec.setting); }
 
@@ -222,46 +357,56 @@ double ToDouble(const char* text, const OptionSpec& spec) {
   return value;
 }
 
-// The fast core's switches (fast/FastCore.h): "--fast" selects it, the
-// others change it and select it too.  "--fast-reduce N" (N >= 1) sets the
-// conflicts before its first reduction of learned clauses.  Returns false for
-// any other argument; ends the run with the usage text on a bad value.
-// "--fast-opt linear|cores|cores-linear" picks how -I optimises on it.
-bool ParseFastOption(int argc, char** argv, int& i) {
-  const std::string arg = argv[i];
-  if (arg == "--fast") {
-    FastCore = true;
-  } else if (arg == "--fast-luby") {
-    FastCore = FastLuby = true;
-  } else if (arg == "--fast-target") {
-    FastCore = FastTarget = true;
-  } else if (arg == "--fast-reduce") {
-    if (i + 1 >= argc) UsageExit(arg);
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(argv[i + 1], &end, 10);
-    if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || n < 1 || n > INT_MAX) UsageExit(arg);
-    FastCore = true;
-    FastReduceInterval = static_cast<int>(n);
-    ++i;
-  } else if (arg == "--fast-opt") {
-    if (i + 1 >= argc) UsageExit(arg);
-    const std::string mode = argv[i + 1];
-    if (mode == "linear")
-      FastOpt = FastOptMode::Linear;
-    else if (mode == "cores")
-      FastOpt = FastOptMode::Cores;
-    else if (mode == "cores-linear")
-      FastOpt = FastOptMode::CoresLinear;
-    else
-      UsageExit(arg);
-    FastCore = true;
-    ++i;
-  } else {
-    return false;
-  }
-  return true;
+const LongSpec* FindLong(std::string_view arg) {
+  for (const LongSpec& spec : kLongOptions)
+    if (spec.name == arg) return &spec;
+  return nullptr;
 }
+
+// The long option at argv[i] and its value, if it reads one (i is left on
+// the value).  Any other "--" argument, and a value that is missing or not
+// accepted, is a usage error naming the option.
+void ParseLongOption(int argc, char** argv, int& i) {
+  const std::string arg = argv[i];
+  const LongSpec* spec = FindLong(arg);
+  if (spec == nullptr) UsageExit(arg);
+  switch (spec->kind) {
+    case LongKind::Flag:
+      *std::get<Slot<bool>>(spec->setting).target = true;
+      break;
+    case LongKind::Integer: {
+      if (i + 1 >= argc) UsageExit(arg);
+      const char* text = argv[i + 1];
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || errno == ERANGE || n < spec->min || n > spec->max) UsageExit(arg);
+      *std::get<Slot<int>>(spec->setting).target = static_cast<int>(n);
+      ++i;
+      break;
+    }
+    case LongKind::Choice: {
+      if (i + 1 >= argc) UsageExit(arg);
+      const std::string_view word = argv[i + 1];
+      const NamedMode* choice = spec->choices;
+      while (choice != spec->choicesEnd && choice->name != word) ++choice;
+      if (choice == spec->choicesEnd) UsageExit(arg);
+      *std::get<Slot<FastOptMode>>(spec->setting).target = choice->mode;
+      ++i;
+      break;
+    }
+  }
+  if (spec->selects != nullptr) *spec->selects = true;
+}
+
+// A setting back to its default.
+struct ResetSlot {
+  void operator()(std::monostate) const {}
+  template <class T>
+  void operator()(const Slot<T>& slot) const {
+    *slot.target = slot.initial;
+  }
+};
 
 }  // namespace
 
@@ -269,17 +414,8 @@ const char* UsageText() { return kUsage; }
 
 void ResetOptions() {
   ResetControl();
-  FastCore = false;
-  FastLuby = false;
-  FastTarget = false;
-  FastReduceInterval = 2000;
-  FastOpt = FastOptMode::Linear;
-  for (const OptionSpec& spec : kOptions)
-    std::visit(
-        [](const auto& slot) {
-          if constexpr (!std::is_same_v<std::decay_t<decltype(slot)>, std::monostate>) *slot.target = slot.initial;
-        },
-        spec.setting);
+  for (const LongSpec& spec : kLongOptions) std::visit(ResetSlot{}, spec.setting);
+  for (const OptionSpec& spec : kOptions) std::visit(ResetSlot{}, spec.setting);
 }
 
 namespace {
@@ -295,17 +431,9 @@ int ParseOptions(int argc, char** argv) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     if (arg[1] == '-') {
-      // The long options: the fast core's switches, and --report-fd N for
-      // front ends (ground/Control.h).  None is echoed or in the usage text;
-      // any other "--" argument is a usage error as before.
-      if (ParseFastOption(argc, argv, i)) continue;
-      if (std::string(arg) != "--report-fd" || i + 1 >= argc) UsageExit(arg);
-      char* end = nullptr;
-      errno = 0;
-      const long fd = std::strtol(argv[i + 1], &end, 10);
-      if (end == argv[i + 1] || *end != '\0' || errno == ERANGE || fd < 0 || fd > INT_MAX) UsageExit(arg);
-      ReportFd = static_cast<int>(fd);
-      ++i;
+      // The long options (kLongOptions): the fast core's switches, and
+      // --report-fd N for front ends (ground/Control.h).
+      ParseLongOption(argc, argv, i);
       continue;
     }
     const OptionSpec* spec = Find(arg[1]);

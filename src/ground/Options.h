@@ -1,7 +1,9 @@
 // Command-line settings.  Each is a plain global written only by ParseOptions,
 // during its one walk over argv, and read everywhere else.  Each option (its
-// letter, setting, default and echo) is written once, in the table of
-// Options.cpp; the settings hold their defaults before main runs.
+// letter or long name, setting, default, echo) is written once, in the tables
+// of Options.cpp; the settings hold their defaults before main runs.  The
+// options that read a value are named for the front ends in
+// ground/OptionNames.h, which those tables are checked against.
 #pragma once
 
 #include <cstdint>

@@ -86,8 +86,8 @@ std::vector<std::string> Faults(const std::string& file, const std::string& fold
     if (floor < 0)
       faults.push_back(file + ": includes " + target + " (folder " + other + " is not in " + where + ")");
     else if (&floors == &kFrontFloors && other == "ground" && target != "ground/InputSource.h" &&
-             target != "ground/InputDecoders.h")
-      faults.push_back(file + ": includes " + target + " (of src/, only the input library)");
+             target != "ground/InputDecoders.h" && target != "ground/OptionNames.h")
+      faults.push_back(file + ": includes " + target + " (of src/, only the input library and the option names)");
     else if (floor > own)
       faults.push_back(file + ": includes " + target + " (" + folder + " is below " + other + ")");
     else if (folder == "fast" && !besideTheSpecifiedCore(target))
@@ -144,7 +144,12 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUpInTheFrontEnd) {
       // The loop run/Formats.h -> opb/Opb.h -> run/Runner.h, seen from opb.
       {"opb", "#include \"run/Runner.h\"\n", {"f.h: includes run/Runner.h (opb is below run)"}},
       {"check", "#include \"common/Conventions.h\"\n", {"f.h: includes common/Conventions.h (check is below common)"}},
-      {"run", "#include \"ground/Fatal.h\"\n", {"f.h: includes ground/Fatal.h (of src/, only the input library)"}},
+      {"run",
+       "#include \"ground/Fatal.h\"\n",
+       {"f.h: includes ground/Fatal.h (of src/, only the input library and the option names)"}},
+      {"common",
+       "#include \"ground/OptionNames.h\"\n#include \"ground/Options.h\"\n",
+       {"f.h: includes ground/Options.h (of src/, only the input library and the option names)"}},
       {"common",
        "#include \"search/Search.h\"\n",
        {"f.h: includes search/Search.h (folder search is not in app/ or tools/)"}},
@@ -218,6 +223,22 @@ TEST(Layers, TheInputLibraryIncludesNothingOfTheSolver) {
       EXPECT_TRUE(target == "ground/InputSource.h" || target == "ground/InputDecoders.h") << name << ": " << line;
     }
   }
+}
+
+// The engine's option names (ground/OptionNames.h) are compiled into the
+// front ends, which link nothing of the engine: the header includes only the
+// standard library, and no source file goes with it.
+TEST(Layers, TheOptionNamesAreHeaderOnly) {
+  std::ifstream in(fs::path(DRAXEN_SOURCE_DIR) / "src" / "ground" / "OptionNames.h", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string line;
+  int includes = 0;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(IncludeTarget(line), "") << line;
+    includes += line.rfind("#include <", 0) == 0;
+  }
+  EXPECT_GT(includes, 0);  // the walk did read the file
+  EXPECT_FALSE(fs::exists(fs::path(DRAXEN_SOURCE_DIR) / "src" / "ground" / "OptionNames.cpp"));
 }
 
 // The front end reaches draxen-check's readers through one door,
