@@ -215,12 +215,19 @@ class RaceOf {
     }
   }
 
-  // The counters of every worker so far, as one progress line.
+  // The counters of the workers running, as one progress line. A worker
+  // that has ended (died, or finished without a proof) counts no more, nor
+  // do its last counters: the line says what the live search has done, and
+  // its total may drop when a worker ends. A worker started again on a
+  // tighter goal counts from its new start.
   void Progress(double elapsed) const {
     std::string line = Fixed(elapsed, 1) + " s:";
     long long conflicts = 0, decisions = 0, learned = 0;
     bool any = false;
+    std::size_t live = 0;
     for (const Runner& w : workers_) {
+      if (!w.child.running) continue;
+      ++live;
       if (!w.log || w.log->progress().kind.empty()) continue;
       any = true;
       conflicts += std::atoll(w.log->progress().Get("conflicts").c_str());
@@ -232,7 +239,7 @@ class RaceOf {
     } else {
       line += " " + std::to_string(conflicts) + " conflicts, " + std::to_string(decisions) + " decisions, " +
               std::to_string(learned) + " learned clauses";
-      if (workers_.size() > 1) line += " (" + std::to_string(workers_.size()) + " workers)";
+      if (workers_.size() > 1) line += " (" + std::to_string(live) + (live == 1 ? " worker)" : " workers)");
       if (judge_.Optimising())
         line += incumbent_.have() ? ", best " + std::to_string(incumbent_.value()) : ", no solution yet";
     }
@@ -254,7 +261,15 @@ class RaceOf {
       case Outcome::kDied:
         ++died_;
         if (died_ == workers_.size()) {
-          Fail(w, what);
+          // The last one: a solution already checked is an answer, as on a
+          // stop; only without one is the run an error.
+          if (!HeldSolution()) {
+            Fail(w, what);
+            return;
+          }
+          lastDeath_ =
+              (workers_.size() > 1 ? "worker " + std::to_string(w.index + 1) + ", the last one running: " : "") +
+              Shown(w, what);
           return;
         }
         if (settings_.frontEnd)
@@ -291,6 +306,15 @@ class RaceOf {
       case Outcome::kUnproved:
         return;  // the others race on
     }
+  }
+
+  // A checked solution is held: under optimisation the best of all, else
+  // one that a worker reported before it ended without its answer.
+  bool HeldSolution() const {
+    if (judge_.Optimising()) return incumbent_.have();
+    for (const Runner& w : workers_)
+      if (w.log && w.log->haveSolution()) return true;
+    return false;
   }
 
   void Win(const Runner& w, Verdict::Word word) {
@@ -369,11 +393,19 @@ class RaceOf {
     // found the best solution, else the first.
     int speaker = winner_;
     if (speaker < 0) speaker = incumbent_.have() ? incumbent_.worker() : 0;
+    // Every worker died, one of a decision problem holding a solution: that one.
+    if (winner_ < 0 && !lastDeath_.empty() && !optimising)
+      for (const Runner& r : workers_)
+        if (r.log->haveSolution()) {
+          speaker = r.index;
+          break;
+        }
     const Runner& w = workers_[static_cast<std::size_t>(speaker)];
     Verdict::Word word = word_;
     if (winner_ < 0) {
       // No worker proved anything: the best solution so far is the answer.
-      word = optimising && incumbent_.have() ? Verdict::Word::kSatisfiable : Verdict::Word::kUnknown;
+      const bool held = optimising ? incumbent_.have() : !lastDeath_.empty();
+      word = held ? Verdict::Word::kSatisfiable : Verdict::Word::kUnknown;
     }
     verdict.withValues = word == Verdict::Word::kSatisfiable || word == Verdict::Word::kOptimum;
     if (verdict.withValues) verdict.values = optimising ? incumbent_.best() : w.log->best();
@@ -384,6 +416,9 @@ class RaceOf {
     }
     verdict.word = word;
     if (settings_.frontEnd) {
+      if (!lastDeath_.empty())
+        verdict.comments.push_back(lastDeath_ + (optimising ? "; the best solution found is the answer"
+                                                            : "; the solution found is the answer"));
       if (timedOut_) {
         std::ostringstream limit;
         limit << settings_.wallLimit;
@@ -419,6 +454,8 @@ class RaceOf {
   std::string error_;
   bool usage_ = false;
   std::size_t died_ = 0;
+  // Every worker died, a checked solution held: how the last one ended.
+  std::string lastDeath_;
   int restarts_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // how its run ended on its own terms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,6 +78,12 @@ enum class Outcome {
   kUsage,        // it could not read its arguments
   kError,        // a wrong or malformed answer, or the solver cannot run
 };
+
+// A worker's line as messages quote it: its first kQuotedChars characters,
+// and "..." when there are more (a last line may be an assignment of
+// millions of variables).
+constexpr std::size_t kQuotedChars = 80;
+std::string Quoted(const std::string& line);
 
 // The verdict of a worker that has ended with waitStatus; stopAsked when the
 // runner asked it to stop. what says why for kDied, kUsage and kError.
