@@ -38,7 +38,9 @@ const char kUsage[] =
     "competitions' conventions. FILE may be DIMACS CNF, OPB, WCNF (classic with a\n"
     "\"p wcnf\" line, or the MaxSAT Evaluation form with \"h\" hard clauses), or\n"
     "draxen's own pair FILE + FILE.pb; each may be compressed with gzip, bzip2, xz\n"
-    "or zstd. The format and the compression are recognised by content.\n"
+    "or zstd. The format and the compression are recognised by content (clauses\n"
+    "without a \"p\" or \"h\" line: WCNF when FILE's name ends in .wcnf, before any\n"
+    "compression suffix).\n"
     "\n"
     "options:\n"
     "  --format F         cnf, opb, wcnf or pair, instead of recognising it\n"
@@ -284,6 +286,7 @@ int Main(int argc, char** argv) {
   settings.shareAfter = o.shareAfter;
 
   SayComment("draxen-run: " + Display(o.file) + ": " + FormatName(format));
+  if (files.wcnfByName) SayComment("draxen-run: " + draxen_check::HeaderlessAsWcnfNote());
   if (format == Format::kPair && files.pbPath != o.file + ".pb")
     SayComment("draxen-run: the PB file is " + files.pbPath + " (there is no " + o.file + ".pb)");
 

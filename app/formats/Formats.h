@@ -59,6 +59,9 @@ struct InputFiles {
   std::string file;
   InputText input;
   std::string pbPath;
+  // Clauses without a "p" or "h" line, read as WCNF because the name ends in
+  // ".wcnf" (draxen_check::FormatByName).
+  bool wcnfByName = false;
 };
 
 struct FormatEntry {
@@ -78,8 +81,9 @@ const FormatEntry& EntryOf(Format format);
 
 // The format of the input: the one given (forced), else the one its lines
 // name by the detector, a CNF file with a PB file beside it being the pair
-// (files.pbPath is set for the pair).  Throws draxen_check::InputError for
-// an input whose format cannot be told.
+// (files.pbPath is set for the pair); clauses without a "p" or "h" line are
+// WCNF when the name ends in ".wcnf" (files.wcnfByName).  Throws
+// draxen_check::InputError for an input whose format cannot be told.
 Format ResolveFormat(InputFiles& files, const Format* forced);
 
 const char* FormatName(Format format);
