@@ -25,7 +25,7 @@
 #include "opb/Opb.h"
 #include "run/Answer.h"
 #include "run/Configs.h"
-#include "run/Runner.h"
+#include "run/Worker.h"
 
 namespace {
 
@@ -359,15 +359,15 @@ int Main(int argc, char** argv) {
   }
   const std::string userText = Joined(userOptions);
   if (!single) SayComment("portfolio of " + std::to_string(jobs) + " workers");
-  for (Slot slot : Portfolio(kind, jobs, chosen, fastOnly)) {
-    slot.seed += static_cast<int>(baseSeed) - 1;
+  for (WorkerPlan plan : Portfolio(kind, jobs, chosen, fastOnly)) {
+    plan.seed += static_cast<int>(baseSeed) - 1;
     const int k = static_cast<int>(settings.workers.size()) + 1;
     Worker worker;
     std::vector<std::string> options;
     if (single) {
       worker.cnfPath = cnfPath;
       worker.errPath = dir.path() + "/solver.err";
-      options = slot.config->options;
+      options = plan.config->options;
     } else {
       const std::string wdir = dir.path() + "/w" + std::to_string(k);
       std::filesystem::create_directory(wdir);
@@ -377,8 +377,8 @@ int Main(int argc, char** argv) {
       // of its own in place of its link.
       std::filesystem::create_symlink(cnfPath, worker.cnfPath);
       if (kind != ProblemKind::kCnf) std::filesystem::create_symlink(cnfPath + ".pb", worker.cnfPath + ".pb");
-      options = WithSeed(*slot.config, slot.seed);
-      options.insert(options.end(), slot.extra.begin(), slot.extra.end());
+      options = WithSeed(*plan.config, plan.seed);
+      options.insert(options.end(), plan.extra.begin(), plan.extra.end());
     }
     worker.args = {"-f", worker.cnfPath};
     worker.args.insert(worker.args.end(), common.begin(), common.end());
@@ -394,13 +394,13 @@ int Main(int argc, char** argv) {
     worker.args.insert(worker.args.end(), userOptions.begin(), userOptions.end());
     const std::string shown = Joined(options) + userText;
     if (single) {
-      worker.label = slot.config->name;
-      SayComment("configuration " + slot.config->name + ":" + (shown.empty() ? " (draxen's defaults)" : shown));
+      worker.label = plan.config->name;
+      SayComment("configuration " + plan.config->name + ":" + (shown.empty() ? " (draxen's defaults)" : shown));
     } else {
-      worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
-                     "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
-                     std::to_string(slot.seed) + Joined(slot.extra) + userText;
-      SayComment("worker " + std::to_string(k) + ": " + slot.config->name + ":" + shown);
+      worker.label = plan.config->name + ", seed " + std::to_string(plan.seed) + ";" + shown +
+                     "; one worker replays it: draxen-run --jobs 1 --config " + plan.config->name + " FILE -e " +
+                     std::to_string(plan.seed) + Joined(plan.extra) + userText;
+      SayComment("worker " + std::to_string(k) + ": " + plan.config->name + ":" + shown);
     }
     settings.workers.push_back(worker);
   }

@@ -110,11 +110,11 @@ const char* FastDefaultName(ProblemKind kind) {
   return DefaultName(kind == ProblemKind::kCnf ? ProblemKind::kPB : kind);
 }
 
-std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
-  std::vector<Slot> slots;
+std::vector<WorkerPlan> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
+  std::vector<WorkerPlan> plans;
   if (chosen != nullptr) {
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k, {}});
-    return slots;
+    for (int k = 0; k < n; ++k) plans.push_back(WorkerPlan{chosen, 1 + k, {}});
+    return plans;
   }
   if (fastOnly && kind != ProblemKind::kCnf) {
     // Past the specified core's limits: the fast core's configurations only,
@@ -122,8 +122,8 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
     const std::vector<const char*> fast = kind == ProblemKind::kOpt
                                               ? std::vector<const char*>{"fast-linear", "fast-hybrid", "fast-luby"}
                                               : std::vector<const char*>{"fast-pb", "fast", "fast-luby"};
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % fast.size()]), 1 + k, {}});
-    return slots;
+    for (int k = 0; k < n; ++k) plans.push_back(WorkerPlan{FindConfig(fast[k % fast.size()]), 1 + k, {}});
+    return plans;
   }
   // The lineup per kind, the default first; beyond it, the configurations
   // that make random choices come again with other seeds.
@@ -140,13 +140,14 @@ std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool 
       break;
   }
   for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
-    slots.push_back(Slot{FindConfig(lineup[k]), 1 + k, {}});
+    plans.push_back(WorkerPlan{FindConfig(lineup[k]), 1 + k, {}});
   const char* random[] = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
-  for (int k = static_cast<int>(slots.size()); k < n; ++k) slots.push_back(Slot{FindConfig(random[k % 4]), 1 + k, {}});
+  for (int k = static_cast<int>(plans.size()); k < n; ++k)
+    plans.push_back(WorkerPlan{FindConfig(random[k % 4]), 1 + k, {}});
   // Ties between equal scores broken at random, by fewest or most pointers, or last first.
   const char* tieRules[] = {"2", "3", "4", "1"};
-  for (int k = 2; k < n; ++k) slots[static_cast<std::size_t>(k)].extra = {"-b", tieRules[(k - 2) % 4]};
-  return slots;
+  for (int k = 2; k < n; ++k) plans[static_cast<std::size_t>(k)].extra = {"-b", tieRules[(k - 2) % 4]};
+  return plans;
 }
 
 std::vector<std::string> WithSeed(const Config& config, int seed) {

@@ -25,7 +25,7 @@ const Config& DefaultConfig(ProblemKind kind);
 void PrintConfigs(std::ostream& out);
 
 // A worker of a portfolio: a configuration and the seed it runs with.
-struct Slot {
+struct WorkerPlan {
   const Config* config;
   int seed;
   std::vector<std::string> extra;  // options after the configuration's (another tie rule)
@@ -44,7 +44,7 @@ const char* FastDefaultName(ProblemKind kind);
 // rule too. With a chosen configuration they differ in the seed only. With
 // fastOnly (a problem past the specified core's limits) every worker runs on
 // the fast core, the first being FastDefaultName(kind).
-std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly = false);
+std::vector<WorkerPlan> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly = false);
 
 // The configuration's options with the seed set to seed.
 std::vector<std::string> WithSeed(const Config& config, int seed);

@@ -135,9 +135,9 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUpInTheFrontEnd) {
   };
   const Case cases[] = {
       {"run", "#include \"opb/Opb.h\"\n#include \"run/Judge.h\"\n#include \"ground/InputSource.h\"\n", {}},
-      {"programs", "#include \"run/Runner.h\"\n#include \"check/CheckReaders.h\"\n", {}},
-      // The loop run/Formats.h -> opb/Opb.h -> run/Runner.h, seen from opb.
-      {"opb", "#include \"run/Runner.h\"\n", {"f.h: includes run/Runner.h (opb is below run)"}},
+      {"programs", "#include \"run/Worker.h\"\n#include \"check/CheckReaders.h\"\n", {}},
+      // The loop run/Formats.h -> opb/Opb.h -> run/Worker.h, seen from opb.
+      {"opb", "#include \"run/Worker.h\"\n", {"f.h: includes run/Worker.h (opb is below run)"}},
       {"check", "#include \"common/Conventions.h\"\n", {"f.h: includes common/Conventions.h (check is below common)"}},
       {"run", "#include \"ground/Fatal.h\"\n", {"f.h: includes ground/Fatal.h (of src/, only the input library)"}},
       {"common",

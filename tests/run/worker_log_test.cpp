@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "run/Verdict.h"
+#include "run/WorkerLog.h"
 
 namespace {
 
