@@ -140,9 +140,16 @@ std::vector<WorkerPlan> Portfolio(ProblemKind kind, int n, const Config* chosen,
   const char* random[] = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
   for (int k = static_cast<int>(plans.size()); k < n; ++k)
     plans.push_back(WorkerPlan{FindConfig(random[k % 4]), 1 + k, {}});
-  // Ties between equal scores broken at random, by fewest or most pointers, or last first.
+  // Ties between equal scores broken at random, by fewest or most pointers,
+  // or last first: a rule of the specified core's decisions. The fast core
+  // reads none of that core's tuning options (-b -D -B -G -S -s -w -z -l -L
+  // -R -K -u -p -C -N -H), so its workers get no tie rule: their "c worker"
+  // lines and their runs agree. The others keep the rule of their place.
   const char* tieRules[] = {"2", "3", "4", "1"};
-  for (int k = 2; k < n; ++k) plans[static_cast<std::size_t>(k)].extra = {"-b", tieRules[(k - 2) % 4]};
+  for (int k = 2; k < n; ++k) {
+    WorkerPlan& plan = plans[static_cast<std::size_t>(k)];
+    if (!RunsFastCore(*plan.config)) plan.extra = {"-b", tieRules[(k - 2) % 4]};
+  }
   return plans;
 }
 

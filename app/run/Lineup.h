@@ -49,10 +49,10 @@ struct WorkerPlan {
 
 // The workers of a portfolio of n for a kind of problem. The first is the
 // kind's default (or chosen) configuration as one worker runs it; the others
-// differ in heuristics, restarts and seeds, and from the third on in the tie
-// rule too. With a chosen configuration they differ in the seed only. With
-// fastOnly (a problem past the specified core's limits) every worker runs on
-// the fast core, the first being FastDefaultName(kind).
+// differ in heuristics, restarts and seeds, and from the third on those of
+// the specified core in the tie rule too (the fast core has none). With a chosen configuration they differ in the seed
+// only. With fastOnly (a problem past the specified core's limits) every worker runs on the fast core, the first being
+// FastDefaultName(kind).
 std::vector<WorkerPlan> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly = false);
 
 // The configuration's options with the seed set to seed.
