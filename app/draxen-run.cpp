@@ -294,7 +294,7 @@ int Main(int argc, char** argv) {
     Fail(e.file + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.problem);
   }
   for (const std::string& note : loaded.notes) SayComment(note);
-  if (!loaded.word.empty()) {
+  if (loaded.known == KnownAnswer::kUnsatisfiable) {
     // Answered without the engine: a WCNF file with an empty hard clause.
     Verdict known;
     known.word = Verdict::Word::kUnsatisfiable;

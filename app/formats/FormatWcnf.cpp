@@ -306,8 +306,7 @@ LoadedInput LoadWcnf(InputFiles& files, const std::string& cnfPath) {
                          " hard clauses, " + std::to_string(maxsat.soft.size()) + " soft clauses" +
                          (maxsat.classic ? " (classic form)" : ""));
   if (maxsat.emptyHardLine != 0) {
-    loaded.word = "UNSATISFIABLE";
-    loaded.status = kExitUnsatisfiable;
+    loaded.known = KnownAnswer::kUnsatisfiable;
     loaded.why = "the hard clause of line " + std::to_string(maxsat.emptyHardLine) + " is empty";
     return loaded;
   }

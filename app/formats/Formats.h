@@ -27,6 +27,12 @@ namespace draxen_run {
 
 enum class Format { kCnf, kOpb, kWcnf, kPair };
 
+// An answer that the input gives without the engine.
+enum class KnownAnswer {
+  kNone,
+  kUnsatisfiable,  // a WCNF file with an empty hard clause
+};
+
 // What a run needs of its input, loaded once.
 struct LoadedInput {
   ProblemKind kind = ProblemKind::kCnf;
@@ -38,9 +44,8 @@ struct LoadedInput {
   std::shared_ptr<const draxen_check::PBFile> pb;
   std::vector<std::string> notes;  // what was read, one "c" line each (without "c ")
   // An answer known without running the engine (a WCNF file with an empty
-  // hard clause): its word, status and reason; word empty when none.
-  std::string word;
-  int status = 0;
+  // hard clause), and why.
+  KnownAnswer known = KnownAnswer::kNone;
   std::string why;
   // Where the input passes the specified core's 32-bit limits (common/
   // Limits.h), read as it would refuse it: its line and problem; problem
