@@ -5,7 +5,7 @@
 //   pair  DIMACS CNF + its ".pb" file      FormatCnf.cpp   "v 1 -2 ... 0"
 //   opb   linear OPB (opb/Opb.h)           FormatOpb.cpp   "v x1 -x2 ..."
 //   wcnf  weighted MaxSAT, both forms      FormatWcnf.cpp  "v 0110..."
-//         (formats/Wcnf.h)
+//         (wcnf/Wcnf.h)
 //
 // The detection is the one draxen-check shares (formats/Checker.h); the table
 // says which lines of each format are comments.  Loading parses the input
