@@ -11,7 +11,7 @@ void WorkerLog::OnRecord(const std::string& line) {
     Assignment values;
     if (!ReadSolution(line, judge_.NumVars(), values)) {
       Fail("the solver reported a solution that does not list the variables 1.." + std::to_string(judge_.NumVars()) +
-           " in order: " + line.substr(0, 80));
+           " in order: " + Quoted(line));
       return;
     }
     Solution(values);
