@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -26,7 +24,8 @@
 #include "opb/Opb.h"
 #include "run/Answer.h"
 #include "run/Configs.h"
-#include "run/Runner.h"
+#include "run/Lineup.h"
+#include "run/Worker.h"
 
 namespace {
 
@@ -39,7 +38,9 @@ const char kUsage[] =
     "competitions' conventions. FILE may be DIMACS CNF, OPB, WCNF (classic with a\n"
     "\"p wcnf\" line, or the MaxSAT Evaluation form with \"h\" hard clauses), or\n"
     "draxen's own pair FILE + FILE.pb; each may be compressed with gzip, bzip2, xz\n"
-    "or zstd. The format and the compression are recognised by content.\n"
+    "or zstd. The format and the compression are recognised by content (clauses\n"
+    "without a \"p\" or \"h\" line: WCNF when FILE's name ends in .wcnf, before any\n"
+    "compression suffix).\n"
     "\n"
     "options:\n"
     "  --format F         cnf, opb, wcnf or pair, instead of recognising it\n"
@@ -90,12 +91,6 @@ std::string SolverPath() {
   } catch (const std::exception& e) {
     Fail(e.what());
   }
-}
-
-std::string Joined(const std::vector<std::string>& options) {
-  std::string text;
-  for (const std::string& option : options) text += " " + option;
-  return text;
 }
 
 // The CPUs this process may run on (its affinity, as nproc counts them).
@@ -282,6 +277,7 @@ int Main(int argc, char** argv) {
   settings.shareAfter = o.shareAfter;
 
   SayComment("draxen-run: " + Display(o.file) + ": " + FormatName(format));
+  if (files.wcnfByName) SayComment("draxen-run: " + draxen_check::HeaderlessAsWcnfNote());
   if (format == Format::kPair && files.pbPath != o.file + ".pb")
     SayComment("draxen-run: the PB file is " + files.pbPath + " (there is no " + o.file + ".pb)");
 
@@ -296,7 +292,7 @@ int Main(int argc, char** argv) {
     Fail(e.file + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.problem);
   }
   for (const std::string& note : loaded.notes) SayComment(note);
-  if (!loaded.word.empty()) {
+  if (loaded.known == KnownAnswer::kUnsatisfiable) {
     // Answered without the engine: a WCNF file with an empty hard clause.
     Verdict known;
     known.word = Verdict::Word::kUnsatisfiable;
@@ -319,86 +315,25 @@ int Main(int argc, char** argv) {
     SayComment("draxen-run: past the 32-bit limits of draxen's own core (line " +
                std::to_string(loaded.pastSpecifiedLine) + ": " + loaded.pastSpecified + "): fast-core workers only");
   const int jobs = o.jobs > 0 ? o.jobs : UsableCpus();
-  std::vector<std::string> common = {"-a", "-E"};
-  if (kind == ProblemKind::kCnf) common.push_back("-c");
-  if (kind == ProblemKind::kOpt) common.push_back("-I");
-  // No CPU limit of the solver's own unless one is asked for: --time is the limit.
-  common.insert(common.end(), {"-t", "2147483647"});
   if (jobs > 1 && !o.proof.empty() && !o.binaryProof.empty())
     UsageError("several workers write one proof: give --proof or --binary-proof, not both");
 
-  // A portfolio of one or more workers. One runs its configuration as
-  // listed, with the options after FILE as given, and writes the proof
-  // itself. With more, a seed given after FILE is the first worker's and the
-  // others count on from it; each reads its own copy of the PB file, whose
-  // goal may be moved while the others run, and writes its own proof, the
-  // winner's being copied to the user's file at the end.
+  // The workers: which ones, with which options (run/Lineup.h).
+  LineupRequest request;
+  request.kind = kind;
+  request.jobs = jobs;
+  request.chosen = chosen;
+  request.fastOnly = fastOnly;
+  request.solverOptions = o.solverOptions;
+  request.proof = o.proof;
+  request.binaryProof = o.binaryProof;
+  request.dir = dir.path();
+  request.cnfPath = cnfPath;
+  Lineup lineup = LayOutWorkers(request);
+  LinkWorkerFiles(lineup, request);
+  for (const std::string& comment : lineup.comments) SayComment(comment);
   const bool single = jobs == 1;
-  long baseSeed = 1;
-  std::vector<std::string> userOptions;
-  for (std::size_t j = 0; j < o.solverOptions.size(); ++j) {
-    const std::string& option = o.solverOptions[j];
-    const bool separate = option == "-e" && j + 1 < o.solverOptions.size();
-    if (!single && (separate || (option.size() > 2 && option.compare(0, 2, "-e") == 0))) {
-      const std::string text = separate ? o.solverOptions[j + 1] : option.substr(2);
-      char* end = nullptr;
-      errno = 0;
-      const long seed = std::strtol(text.c_str(), &end, 10);
-      if (end != text.c_str() && *end == '\0' && errno == 0 && seed >= 0 && seed <= INT_MAX - kMaxWorkers) {
-        baseSeed = seed;
-        if (separate) ++j;
-        continue;
-      }
-    }
-    userOptions.push_back(option);
-  }
-  const std::string userText = Joined(userOptions);
-  if (!single) SayComment("portfolio of " + std::to_string(jobs) + " workers");
-  for (Slot slot : Portfolio(kind, jobs, chosen, fastOnly)) {
-    slot.seed += static_cast<int>(baseSeed) - 1;
-    const int k = static_cast<int>(settings.workers.size()) + 1;
-    Worker worker;
-    std::vector<std::string> options;
-    if (single) {
-      worker.cnfPath = cnfPath;
-      worker.errPath = dir.path() + "/solver.err";
-      options = slot.config->options;
-    } else {
-      const std::string wdir = dir.path() + "/w" + std::to_string(k);
-      std::filesystem::create_directory(wdir);
-      worker.cnfPath = wdir + "/instance.cnf";
-      worker.errPath = wdir + "/solver.err";
-      // The files are written once; a worker whose goal is moved gets a file
-      // of its own in place of its link.
-      std::filesystem::create_symlink(cnfPath, worker.cnfPath);
-      if (kind != ProblemKind::kCnf) std::filesystem::create_symlink(cnfPath + ".pb", worker.cnfPath + ".pb");
-      options = WithSeed(*slot.config, slot.seed);
-      options.insert(options.end(), slot.extra.begin(), slot.extra.end());
-    }
-    worker.args = {"-f", worker.cnfPath};
-    worker.args.insert(worker.args.end(), common.begin(), common.end());
-    worker.args.insert(worker.args.end(), options.begin(), options.end());
-    if (single) {
-      if (!o.proof.empty()) worker.args.insert(worker.args.end(), {"-P", o.proof});
-      if (!o.binaryProof.empty()) worker.args.insert(worker.args.end(), {"-Q", o.binaryProof});
-    } else if (!o.proof.empty() || !o.binaryProof.empty()) {
-      worker.proofPath = dir.path() + "/w" + std::to_string(k) + "/proof";
-      worker.proofTarget = o.proof.empty() ? o.binaryProof : o.proof;
-      worker.args.insert(worker.args.end(), {o.proof.empty() ? "-Q" : "-P", worker.proofPath});
-    }
-    worker.args.insert(worker.args.end(), userOptions.begin(), userOptions.end());
-    const std::string shown = Joined(options) + userText;
-    if (single) {
-      worker.label = slot.config->name;
-      SayComment("configuration " + slot.config->name + ":" + (shown.empty() ? " (draxen's defaults)" : shown));
-    } else {
-      worker.label = slot.config->name + ", seed " + std::to_string(slot.seed) + ";" + shown +
-                     "; one worker replays it: draxen-run --jobs 1 --config " + slot.config->name + " FILE -e " +
-                     std::to_string(slot.seed) + Joined(slot.extra) + userText;
-      SayComment("worker " + std::to_string(k) + ": " + slot.config->name + ":" + shown);
-    }
-    settings.workers.push_back(worker);
-  }
+  settings.workers = std::move(lineup.workers);
   std::unique_ptr<GoalFile> goals;
   // The goal writer reads the PB file within the specified core's limits:
   // a wider problem's workers do without it.

@@ -52,7 +52,8 @@ const char kUsage[] =
     "  opb   linear OPB (\"* #variable= N ...\" header, min:/max: objective)\n"
     "  wcnf  weighted MaxSAT: \"p wcnf N M [TOP]\" (weight >= TOP: hard; no TOP:\n"
     "        all soft), or no \"p\" line and hard clauses \"h ... 0\" (clauses with\n"
-    "        neither a \"p\" nor an \"h\" line are refused: give --format)\n"
+    "        neither a \"p\" nor an \"h\" line are WCNF when INPUT's name ends in\n"
+    "        .wcnf, before any compression suffix, else refused: give --format)\n"
     "\n"
     "  --pb     the PB file INPUT.pb is required (CNF input)\n"
     "  --no-pb  do not read INPUT.pb even when it exists (CNF input)\n"
@@ -368,11 +369,14 @@ int CheckWcnf(const std::string& path, const std::string& text, const std::strin
 }
 
 // The input's format by its content (check/CheckFormat.h, the detector
-// draxen-run shares): what is not OPB or WCNF goes to the CNF reader, which
-// names what is wrong with it.
+// draxen-run shares), and by its name for clauses without a "p" or "h" line
+// (".wcnf": WCNF, said on a "c" line): what is not OPB or WCNF goes to the
+// CNF reader, which names what is wrong with it.
 Format DetectFormat(const std::string& path, const std::string& text) {
   const FormatDetector detector = DetectText(text);
-  switch (detector.Format()) {
+  const InputFormat told = FormatByName(detector, path);
+  if (told != detector.Format()) std::cout << "c " << HeaderlessAsWcnfNote() << "\n";
+  switch (told) {
     case InputFormat::kOpb:
       return Format::kOpb;
     case InputFormat::kWcnf:

@@ -34,7 +34,10 @@ Format ResolveFormat(InputFiles& files, const Format* forced) {
   Format format = forced != nullptr ? *forced : Format::kCnf;
   if (forced == nullptr) {
     const draxen_check::FormatDetector& detector = files.input.detector;
-    switch (detector.Format()) {
+    // Headerless clauses: the name may tell (".wcnf"); standard input's "-" never does.
+    const draxen_check::InputFormat told = draxen_check::FormatByName(detector, file);
+    files.wcnfByName = told != detector.Format();
+    switch (told) {
       case draxen_check::InputFormat::kCnf:
         format = Format::kCnf;
         break;

@@ -5,7 +5,7 @@
 //   pair  DIMACS CNF + its ".pb" file      FormatCnf.cpp   "v 1 -2 ... 0"
 //   opb   linear OPB (opb/Opb.h)           FormatOpb.cpp   "v x1 -x2 ..."
 //   wcnf  weighted MaxSAT, both forms      FormatWcnf.cpp  "v 0110..."
-//         (formats/Wcnf.h)
+//         (wcnf/Wcnf.h)
 //
 // The detection is the one draxen-check shares (formats/Checker.h); the table
 // says which lines of each format are comments.  Loading parses the input
@@ -21,11 +21,17 @@
 #include "formats/Checker.h"
 #include "formats/Input.h"
 #include "run/Configs.h"
-#include "run/Runner.h"
+#include "run/Worker.h"
 
 namespace draxen_run {
 
 enum class Format { kCnf, kOpb, kWcnf, kPair };
+
+// An answer that the input gives without the engine.
+enum class KnownAnswer {
+  kNone,
+  kUnsatisfiable,  // a WCNF file with an empty hard clause
+};
 
 // What a run needs of its input, loaded once.
 struct LoadedInput {
@@ -38,9 +44,8 @@ struct LoadedInput {
   std::shared_ptr<const draxen_check::PBFile> pb;
   std::vector<std::string> notes;  // what was read, one "c" line each (without "c ")
   // An answer known without running the engine (a WCNF file with an empty
-  // hard clause): its word, status and reason; word empty when none.
-  std::string word;
-  int status = 0;
+  // hard clause), and why.
+  KnownAnswer known = KnownAnswer::kNone;
   std::string why;
   // Where the input passes the specified core's 32-bit limits (common/
   // Limits.h), read as it would refuse it: its line and problem; problem
@@ -59,6 +64,9 @@ struct InputFiles {
   std::string file;
   InputText input;
   std::string pbPath;
+  // Clauses without a "p" or "h" line, read as WCNF because the name ends in
+  // ".wcnf" (draxen_check::FormatByName).
+  bool wcnfByName = false;
 };
 
 struct FormatEntry {
@@ -78,8 +86,9 @@ const FormatEntry& EntryOf(Format format);
 
 // The format of the input: the one given (forced), else the one its lines
 // name by the detector, a CNF file with a PB file beside it being the pair
-// (files.pbPath is set for the pair).  Throws draxen_check::InputError for
-// an input whose format cannot be told.
+// (files.pbPath is set for the pair); clauses without a "p" or "h" line are
+// WCNF when the name ends in ".wcnf" (files.wcnfByName).  Throws
+// draxen_check::InputError for an input whose format cannot be told.
 Format ResolveFormat(InputFiles& files, const Format* forced);
 
 const char* FormatName(Format format);

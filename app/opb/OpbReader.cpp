@@ -265,7 +265,11 @@ Problem ParseOpb(const std::string& text, const draxen_run::EngineLimits& limits
     if (t.kind != Kind::kNumber)
       throw InputError(t.kind == Kind::kEnd ? relation.line : t.line,
                        "the relation " + relation.text + " is not followed by a right-hand side number");
-    if (t.number > limits.maxValue || t.number < -limits.maxValue - 1)
+    // The specified core takes a goal of -2^31, the least of its 32 bits; a
+    // 64-bit value is at most 2^63-1 in size, as draxen-check (tools/check)
+    // reads it too, so -2^63 is past the fast core's range.
+    const std::int64_t least = limits.maxValue == INT64_MAX ? -INT64_MAX : -limits.maxValue - 1;
+    if (t.number > limits.maxValue || t.number < least)
       throw InputError(t.line, "the right-hand side " + t.text + " is beyond the " + Range(limits) + " range");
     c.rhs = t.number;
     const Token rhs = t;

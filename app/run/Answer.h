@@ -1,31 +1,17 @@
 // Every line the front end writes on standard output ("c", "o", "s", "v")
 // and the exit status come from here: comments and improved values as the
-// run goes, then the answer, from one verdict value. A write on standard
+// run goes, then the answer, from one verdict value (run/Verdict.h). A write on standard
 // output that fails (a closed pipe) is remembered, so that the run ends at
 // once.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "common/Conventions.h"
 #include "run/Judge.h"
+#include "run/Verdict.h"
 
 namespace draxen_run {
-
-// The answer of a run.
-struct Verdict {
-  enum class Word { kSatisfiable, kUnsatisfiable, kOptimum, kUnknown, kError };
-  Word word = Word::kUnknown;
-  std::vector<std::string> comments;  // "c" lines before the "s" line
-  bool withValues = false;            // "v" lines of values follow the "s" line
-  Assignment values;
-  bool valueLine = false;  // an "o" line of value before the "s" line
-  std::int64_t value = 0;
-  std::string error;       // kError: why ("Error: <error>" on standard error)
-  std::string errorTrail;  // kError: the solver's own words, written before it
-};
 
 // "c <text>".
 void SayComment(const std::string& text);

@@ -85,8 +85,6 @@ const Config* FindConfig(const std::string& name) {
   return nullptr;
 }
 
-const Config& DefaultConfig(ProblemKind kind) { return *FindConfig(DefaultName(kind)); }
-
 void PrintConfigs(std::ostream& out) {
   for (const Config& c : Configs()) {
     out << c.name << ":";
@@ -108,59 +106,6 @@ bool RunsFastCore(const Config& config) {
 
 const char* FastDefaultName(ProblemKind kind) {
   return DefaultName(kind == ProblemKind::kCnf ? ProblemKind::kPB : kind);
-}
-
-std::vector<Slot> Portfolio(ProblemKind kind, int n, const Config* chosen, bool fastOnly) {
-  std::vector<Slot> slots;
-  if (chosen != nullptr) {
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{chosen, 1 + k, {}});
-    return slots;
-  }
-  if (fastOnly && kind != ProblemKind::kCnf) {
-    // Past the specified core's limits: the fast core's configurations only,
-    // the same ones again with other seeds beyond them.
-    const std::vector<const char*> fast = kind == ProblemKind::kOpt
-                                              ? std::vector<const char*>{"fast-linear", "fast-hybrid", "fast-luby"}
-                                              : std::vector<const char*>{"fast-pb", "fast", "fast-luby"};
-    for (int k = 0; k < n; ++k) slots.push_back(Slot{FindConfig(fast[k % fast.size()]), 1 + k, {}});
-    return slots;
-  }
-  // The lineup per kind, the default first; beyond it, the configurations
-  // that make random choices come again with other seeds.
-  std::vector<const char*> lineup;
-  switch (kind) {
-    case ProblemKind::kCnf:
-      lineup = {"fast-luby", "fast", "fast-target", "restarts-wb-rk", "luby-phase"};
-      break;
-    case ProblemKind::kPB:
-      lineup = {"fast-pb", "fast", "vsids", "fast-luby", "restarts-b"};
-      break;
-    case ProblemKind::kOpt:
-      lineup = {"fast-linear", "fast-hybrid", "vsids-w", "fast-luby", "binary"};
-      break;
-  }
-  for (int k = 0; k < n && k < static_cast<int>(lineup.size()); ++k)
-    slots.push_back(Slot{FindConfig(lineup[k]), 1 + k, {}});
-  const char* random[] = {"restarts-wb", "restarts-b", "short-learn", "restarts"};
-  for (int k = static_cast<int>(slots.size()); k < n; ++k) slots.push_back(Slot{FindConfig(random[k % 4]), 1 + k, {}});
-  // Ties between equal scores broken at random, by fewest or most pointers, or last first.
-  const char* tieRules[] = {"2", "3", "4", "1"};
-  for (int k = 2; k < n; ++k) slots[static_cast<std::size_t>(k)].extra = {"-b", tieRules[(k - 2) % 4]};
-  return slots;
-}
-
-std::vector<std::string> WithSeed(const Config& config, int seed) {
-  std::vector<std::string> options;
-  for (std::size_t k = 0; k < config.options.size(); ++k) {
-    if (config.options[k] == "-e" && k + 1 < config.options.size()) {
-      ++k;
-      continue;
-    }
-    options.push_back(config.options[k]);
-  }
-  options.push_back("-e");
-  options.push_back(std::to_string(seed));
-  return options;
 }
 
 }  // namespace draxen_run

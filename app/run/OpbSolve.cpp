@@ -1,12 +1,12 @@
 // "draxen-opb solve": the OPB problem judged and printed in the PB
-// competition's terms, run by the front ends' runner (run/Runner.h) on the
+// competition's terms, run by the front ends' runner (run/Worker.h) on the
 // converted pair, written to a private directory.
 #include "run/OpbSolve.h"
 
 #include <cstdint>
 
 #include "run/Process.h"
-#include "run/Runner.h"
+#include "run/Worker.h"
 
 namespace draxen_opb {
 

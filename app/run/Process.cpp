@@ -22,14 +22,14 @@ namespace draxen_run {
 
 namespace {
 
-volatile sig_atomic_t gChildren[kMaxWorkers] = {};
+volatile sig_atomic_t gWorkerPids[kMaxWorkers] = {};
 volatile sig_atomic_t gSignal = 0;
 bool gCaught = false;
 
 void PassSignalOn(int sig) {
   gSignal = sig;
   for (int k = 0; k < kMaxWorkers; ++k)
-    if (gChildren[k] > 0) kill(static_cast<pid_t>(gChildren[k]), SIGTERM);
+    if (gWorkerPids[k] > 0) kill(static_cast<pid_t>(gWorkerPids[k]), SIGTERM);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-void Start(Child& child, int slot, const std::string& solverPath, const std::vector<std::string>& args,
+void Start(WorkerProcess& process, int index, const std::string& solverPath, const std::vector<std::string>& args,
            const std::string& errPath, int reportFd) {
   int out[2];
   int rep[2];
@@ -102,31 +102,31 @@ void Start(Child& child, int slot, const std::string& solverPath, const std::vec
     (void)ignored;
     _exit(127);
   }
-  gChildren[slot] = pid;
+  gWorkerPids[index] = pid;
   if (gSignal != 0) kill(pid, SIGTERM);  // a signal that came while it was being started
   close(out[1]);
   close(rep[1]);
   close(errFd);
-  child.pid = pid;
-  child.out = out[0];
-  child.rep = rep[0];
-  child.running = true;
-  child.waitStatus = 0;
+  process.pid = pid;
+  process.out = out[0];
+  process.rep = rep[0];
+  process.running = true;
+  process.waitStatus = 0;
 }
 
-void Reap(Child& child, int slot) {
-  CloseFd(child.out);
-  CloseFd(child.rep);
-  while (waitpid(child.pid, &child.waitStatus, 0) < 0 && errno == EINTR) {
+void Reap(WorkerProcess& process, int index) {
+  CloseFd(process.out);
+  CloseFd(process.rep);
+  while (waitpid(process.pid, &process.waitStatus, 0) < 0 && errno == EINTR) {
   }
-  gChildren[slot] = 0;
-  child.running = false;
+  gWorkerPids[index] = 0;
+  process.running = false;
 }
 
-void Kill(Child& child, int slot) {
-  if (!child.running) return;
-  kill(child.pid, SIGKILL);
-  Reap(child, slot);
+void Kill(WorkerProcess& process, int index) {
+  if (!process.running) return;
+  kill(process.pid, SIGKILL);
+  Reap(process, index);
 }
 
 TempDir::TempDir(const std::string& prefix) {

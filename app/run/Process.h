@@ -21,8 +21,8 @@ void CatchStopSignals();
 // The stop signal received so far, 0 when none.
 int StopSignal();
 
-// One solver process.
-struct Child {
+// The process of one worker: the solver running.
+struct WorkerProcess {
   pid_t pid = -1;
   int out = -1;  // its standard output
   int rep = -1;  // its record pipe
@@ -31,15 +31,15 @@ struct Child {
 };
 
 // Starts solverPath with args, its standard error in errPath and its
-// records on the pipe rep (its descriptor reportFd). slot (below
-// kMaxWorkers) names it for the signal handlers. Throws std::runtime_error
+// records on the pipe rep (its descriptor reportFd). index (the
+// worker's, below kMaxWorkers) names it for the signal handlers. Throws std::runtime_error
 // when it cannot be started.
-void Start(Child& child, int slot, const std::string& solverPath, const std::vector<std::string>& args,
+void Start(WorkerProcess& process, int index, const std::string& solverPath, const std::vector<std::string>& args,
            const std::string& errPath, int reportFd);
 // Closes its pipes and waits for its end.
-void Reap(Child& child, int slot);
+void Reap(WorkerProcess& process, int index);
 // SIGKILL, then Reap; nothing when it is not running.
-void Kill(Child& child, int slot);
+void Kill(WorkerProcess& process, int index);
 void CloseFd(int& fd);
 
 // A pipe's bytes cut into lines.

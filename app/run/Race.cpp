@@ -16,7 +16,7 @@
 
 #include "run/Process.h"
 #include "run/Records.h"
-#include "run/Verdict.h"
+#include "run/WorkerLog.h"
 
 namespace draxen_run {
 
@@ -63,11 +63,11 @@ class Incumbent {
   int worker_ = -1;
 };
 
-// One worker of the race and what came from it.
-struct Runner {
+// One worker in the race: its process and what came from it.
+struct WorkerState {
   int index = 0;
   const Worker* spec = nullptr;
-  Child child;
+  WorkerProcess process;
   LineSplitter outLines, repLines;
   std::unique_ptr<WorkerLog> log;
   Clock::time_point start{};
@@ -90,22 +90,22 @@ class RaceOf {
   Verdict Run() {
     start_ = Clock::now();
     try {
-      for (Runner& w : workers_) Spawn(w);
+      for (WorkerState& w : workers_) Spawn(w);
       Loop();
     } catch (...) {
-      for (Runner& w : workers_) Kill(w.child, w.index);
+      for (WorkerState& w : workers_) Kill(w.process, w.index);
       throw;
     }
-    for (Runner& w : workers_) Kill(w.child, w.index);
+    for (WorkerState& w : workers_) Kill(w.process, w.index);
     seconds_ = Seconds(Clock::now() - start_);
     return Answer();
   }
 
  private:
-  void Spawn(Runner& w) {
+  void Spawn(WorkerState& w) {
     std::vector<std::string> args = {"--report-fd", std::to_string(kReportFd)};
     args.insert(args.end(), w.spec->args.begin(), w.spec->args.end());
-    Start(w.child, w.index, settings_.solverPath, args, w.spec->errPath, kReportFd);
+    Start(w.process, w.index, settings_.solverPath, args, w.spec->errPath, kReportFd);
     w.outLines = LineSplitter();
     w.repLines = LineSplitter();
     const int index = w.index;
@@ -117,8 +117,8 @@ class RaceOf {
   }
 
   bool AnyRunning() const {
-    for (const Runner& w : workers_)
-      if (w.child.running) return true;
+    for (const WorkerState& w : workers_)
+      if (w.process.running) return true;
     return false;
   }
 
@@ -134,25 +134,25 @@ class RaceOf {
     bool killedAll = false;
     std::vector<char> buffer(1 << 16);
     std::vector<pollfd> fds;
-    std::vector<std::pair<Runner*, bool>> owners;  // the worker, and whether the fd is its output
+    std::vector<std::pair<WorkerState*, bool>> owners;  // the worker, and whether the fd is its output
     while (AnyRunning() && winner_ < 0 && error_.empty() && !OutputBroken()) {
       const Clock::time_point now = Clock::now();
       if (!stopping_ && (StopSignal() != 0 || (limited && now >= deadline))) {
         stopping_ = true;
         stopAt = now;
         timedOut_ = StopSignal() == 0;
-        for (Runner& w : workers_)
-          if (w.child.running) {
+        for (WorkerState& w : workers_)
+          if (w.process.running) {
             w.stopAsked = true;
-            kill(w.child.pid, SIGTERM);
+            kill(w.process.pid, SIGTERM);
           }
       }
       // After a stop was asked for, a worker gets a grace to finish its
       // report before it is killed (it notices a stop only while searching).
       if (stopping_ && !killedAll && Seconds(now - stopAt) >= kGraceSeconds) {
         killedAll = true;
-        for (Runner& w : workers_)
-          if (w.child.running) kill(w.child.pid, SIGKILL);
+        for (WorkerState& w : workers_)
+          if (w.process.running) kill(w.process.pid, SIGKILL);
       }
       if (showProgress && now >= nextProgress) {
         Progress(Seconds(now - start_));
@@ -167,13 +167,13 @@ class RaceOf {
           static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count()) + 1;
       fds.clear();
       owners.clear();
-      for (Runner& w : workers_) {
-        if (w.child.out >= 0) {
-          fds.push_back(pollfd{w.child.out, POLLIN, 0});
+      for (WorkerState& w : workers_) {
+        if (w.process.out >= 0) {
+          fds.push_back(pollfd{w.process.out, POLLIN, 0});
           owners.emplace_back(&w, true);
         }
-        if (w.child.rep >= 0) {
-          fds.push_back(pollfd{w.child.rep, POLLIN, 0});
+        if (w.process.rep >= 0) {
+          fds.push_back(pollfd{w.process.rep, POLLIN, 0});
           owners.emplace_back(&w, false);
         }
       }
@@ -184,9 +184,9 @@ class RaceOf {
       }
       for (std::size_t k = 0; k < fds.size(); ++k) {
         if (fds[k].revents == 0) continue;
-        Runner& w = *owners[k].first;
+        WorkerState& w = *owners[k].first;
         const bool isOut = owners[k].second;
-        if ((isOut ? w.child.out : w.child.rep) != fds[k].fd) continue;  // closed since the poll
+        if ((isOut ? w.process.out : w.process.rep) != fds[k].fd) continue;  // closed since the poll
         const ssize_t n = read(fds[k].fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         WorkerLog& log = *w.log;
@@ -195,12 +195,12 @@ class RaceOf {
         if (n <= 0) {
           if (isOut) {
             w.outLines.Finish(onOut);
-            CloseFd(w.child.out);
+            CloseFd(w.process.out);
           } else {
             w.repLines.Finish(onRecord);
-            CloseFd(w.child.rep);
+            CloseFd(w.process.rep);
           }
-          if (w.child.out < 0 && w.child.rep < 0) Ended(w);
+          if (w.process.out < 0 && w.process.rep < 0) Ended(w);
           continue;
         }
         if (isOut)
@@ -210,17 +210,24 @@ class RaceOf {
       }
     }
     if (OutputBroken()) {
-      for (Runner& w : workers_) Kill(w.child, w.index);
+      for (WorkerState& w : workers_) Kill(w.process, w.index);
       error_ = "cannot write on standard output: the run is stopped";
     }
   }
 
-  // The counters of every worker so far, as one progress line.
+  // The counters of the workers running, as one progress line. A worker
+  // that has ended (died, or finished without a proof) counts no more, nor
+  // do its last counters: the line says what the live search has done, and
+  // its total may drop when a worker ends. A worker started again on a
+  // tighter goal counts from its new start.
   void Progress(double elapsed) const {
     std::string line = Fixed(elapsed, 1) + " s:";
     long long conflicts = 0, decisions = 0, learned = 0;
     bool any = false;
-    for (const Runner& w : workers_) {
+    std::size_t live = 0;
+    for (const WorkerState& w : workers_) {
+      if (!w.process.running) continue;
+      ++live;
       if (!w.log || w.log->progress().kind.empty()) continue;
       any = true;
       conflicts += std::atoll(w.log->progress().Get("conflicts").c_str());
@@ -232,7 +239,7 @@ class RaceOf {
     } else {
       line += " " + std::to_string(conflicts) + " conflicts, " + std::to_string(decisions) + " decisions, " +
               std::to_string(learned) + " learned clauses";
-      if (workers_.size() > 1) line += " (" + std::to_string(workers_.size()) + " workers)";
+      if (workers_.size() > 1) line += " (" + std::to_string(live) + (live == 1 ? " worker)" : " workers)");
       if (judge_.Optimising())
         line += incumbent_.have() ? ", best " + std::to_string(incumbent_.value()) : ", no solution yet";
     }
@@ -240,10 +247,10 @@ class RaceOf {
   }
 
   // A worker closed its pipes: its answer may end the race.
-  void Ended(Runner& w) {
-    Reap(w.child, w.index);
+  void Ended(WorkerState& w) {
+    Reap(w.process, w.index);
     std::string what;
-    switch (OnItsOwn(*w.log, w.child.waitStatus, w.stopAsked, judge_, settings_.solverPath, what)) {
+    switch (OnItsOwn(*w.log, w.process.waitStatus, w.stopAsked, judge_, settings_.solverPath, what)) {
       case Outcome::kError:
         Fail(w, what);
         return;
@@ -254,7 +261,15 @@ class RaceOf {
       case Outcome::kDied:
         ++died_;
         if (died_ == workers_.size()) {
-          Fail(w, what);
+          // The last one: a solution already checked is an answer, as on a
+          // stop; only without one is the run an error.
+          if (!HeldSolution()) {
+            Fail(w, what);
+            return;
+          }
+          lastDeath_ =
+              (workers_.size() > 1 ? "worker " + std::to_string(w.index + 1) + ", the last one running: " : "") +
+              Shown(w, what);
           return;
         }
         if (settings_.frontEnd)
@@ -293,12 +308,21 @@ class RaceOf {
     }
   }
 
-  void Win(const Runner& w, Verdict::Word word) {
+  // A checked solution is held: under optimisation the best of all, else
+  // one that a worker reported before it ended without its answer.
+  bool HeldSolution() const {
+    if (judge_.Optimising()) return incumbent_.have();
+    for (const WorkerState& w : workers_)
+      if (w.log && w.log->haveSolution()) return true;
+    return false;
+  }
+
+  void Win(const WorkerState& w, Verdict::Word word) {
     winner_ = w.index;
     word_ = word;
   }
 
-  void Fail(const Runner& w, const std::string& what) {
+  void Fail(const WorkerState& w, const std::string& what) {
     errorWorker_ = w.index;
     error_ = what;
   }
@@ -307,15 +331,15 @@ class RaceOf {
   // that asks for better.
   void ShareBest(Clock::time_point now) {
     if (!settings_.tightenGoal || !incumbent_.have() || workers_.size() < 2) return;
-    for (Runner& w : workers_) {
-      if (!w.child.running || w.stopAsked || Seconds(now - w.start) < settings_.shareAfter) continue;
+    for (WorkerState& w : workers_) {
+      if (!w.process.running || w.stopAsked || Seconds(now - w.start) < settings_.shareAfter) continue;
       const bool ownBest = w.log->haveSolution();
       const bool behind = ownBest ? incumbent_.Better(incumbent_.value(), w.log->bestValue())
                                   : (!w.tightened || incumbent_.Better(incumbent_.value(), w.bound));
       if (!behind) continue;
       const std::string pbPath = w.spec->cnfPath + ".pb";
       if (!settings_.tightenGoal(incumbent_.best(), pbPath + ".next")) continue;
-      Kill(w.child, w.index);
+      Kill(w.process, w.index);
       if (std::rename((pbPath + ".next").c_str(), pbPath.c_str()) != 0)
         throw std::runtime_error("cannot replace " + pbPath + ": " + std::strerror(errno));
       w.tightened = true;
@@ -327,7 +351,7 @@ class RaceOf {
 
   // The solver's messages name the file it read; the user knows it by the
   // name they gave.
-  std::string Shown(const Runner& w, std::string text) const {
+  std::string Shown(const WorkerState& w, std::string text) const {
     if (settings_.displayName.empty()) return text;
     const std::string& path = w.spec->cnfPath;
     for (std::size_t at; (at = text.find(path)) != std::string::npos;)
@@ -337,7 +361,7 @@ class RaceOf {
 
   // The winner's proof goes where the user asked for it. A proof that could
   // not be written whole leaves the answer standing; the user is told.
-  void DeliverProof(const Runner& w, Verdict& verdict) const {
+  void DeliverProof(const WorkerState& w, Verdict& verdict) const {
     std::string problem = w.log->proofProblem();
     const Worker& spec = *w.spec;
     if (problem.empty() && !spec.proofPath.empty() && !spec.proofTarget.empty() && spec.proofPath != spec.proofTarget) {
@@ -359,7 +383,7 @@ class RaceOf {
       verdict.word = Verdict::Word::kError;
       verdict.error = error_;
       if (errorWorker_ < 0) return verdict;  // not a worker's fault
-      const Runner& w = workers_[static_cast<std::size_t>(errorWorker_)];
+      const WorkerState& w = workers_[static_cast<std::size_t>(errorWorker_)];
       verdict.error = Shown(w, error_);
       if (!usage_) verdict.errorTrail = Shown(w, ReadText(w.spec->errPath));
       return verdict;
@@ -369,11 +393,19 @@ class RaceOf {
     // found the best solution, else the first.
     int speaker = winner_;
     if (speaker < 0) speaker = incumbent_.have() ? incumbent_.worker() : 0;
-    const Runner& w = workers_[static_cast<std::size_t>(speaker)];
+    // Every worker died, one of a decision problem holding a solution: that one.
+    if (winner_ < 0 && !lastDeath_.empty() && !optimising)
+      for (const WorkerState& r : workers_)
+        if (r.log->haveSolution()) {
+          speaker = r.index;
+          break;
+        }
+    const WorkerState& w = workers_[static_cast<std::size_t>(speaker)];
     Verdict::Word word = word_;
     if (winner_ < 0) {
       // No worker proved anything: the best solution so far is the answer.
-      word = optimising && incumbent_.have() ? Verdict::Word::kSatisfiable : Verdict::Word::kUnknown;
+      const bool held = optimising ? incumbent_.have() : !lastDeath_.empty();
+      word = held ? Verdict::Word::kSatisfiable : Verdict::Word::kUnknown;
     }
     verdict.withValues = word == Verdict::Word::kSatisfiable || word == Verdict::Word::kOptimum;
     if (verdict.withValues) verdict.values = optimising ? incumbent_.best() : w.log->best();
@@ -384,6 +416,9 @@ class RaceOf {
     }
     verdict.word = word;
     if (settings_.frontEnd) {
+      if (!lastDeath_.empty())
+        verdict.comments.push_back(lastDeath_ + (optimising ? "; the best solution found is the answer"
+                                                            : "; the solution found is the answer"));
       if (timedOut_) {
         std::ostringstream limit;
         limit << settings_.wallLimit;
@@ -408,7 +443,7 @@ class RaceOf {
   const Judge& judge_;
   const RunSettings& settings_;
   Incumbent incumbent_;
-  std::vector<Runner> workers_;
+  std::vector<WorkerState> workers_;
   Clock::time_point start_{};
   double seconds_ = 0.0;
   bool stopping_ = false;
@@ -419,6 +454,8 @@ class RaceOf {
   std::string error_;
   bool usage_ = false;
   std::size_t died_ = 0;
+  // Every worker died, a checked solution held: how the last one ended.
+  std::string lastDeath_;
   int restarts_ = 0;
 };
 

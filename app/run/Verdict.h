@@ -1,86 +1,27 @@
-// One worker's verdict: what its records say, judged against the input, and
-// how its run ended on its own terms.
+// The answer of a run, as one value: what run/Answer.h prints ("c", "o",
+// "s" and "v" lines, or an error on standard error) and the exit status it
+// gives.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/Conventions.h"
-#include "run/Judge.h"
-#include "run/Records.h"
 
 namespace draxen_run {
 
-enum class Result { kNone, kSat, kUns, kUnknown };
-
-// What one worker has told so far. Every solution it reports is checked
-// against the input at once; under optimisation each better one of its own
-// is passed to improved.
-class WorkerLog {
- public:
-  using Improved = std::function<void(const Assignment& values, std::int64_t value)>;
-  WorkerLog(const Judge& judge, Improved improved) : judge_(judge), improved_(std::move(improved)) {}
-
-  // One line of its records.
-  void OnRecord(const std::string& line);
-  // One line of its standard output: kept only to name its last words.
-  void OnOutput(const std::string& line) {
-    if (!line.empty()) lastLine_ = line;
-  }
-
-  Result result() const { return result_; }
-  bool refuted() const { return refuted_; }  // refuted before its report (no "result" otherwise)
-  bool haveSolution() const { return haveSolution_; }
-  const Assignment& best() const { return best_; }
-  std::int64_t bestValue() const { return bestValue_; }
-  bool haveNormalisedBest() const { return haveNormalisedBest_; }
-  std::int64_t normalisedBest() const { return normalisedBest_; }
-  const std::string& usage() const { return usage_; }  // the argument it could not read
-  bool usageError() const { return usageError_; }
-  const std::string& proofProblem() const { return proofProblem_; }
-  const Record& progress() const { return progress_; }
-  const Record& stats() const { return stats_; }
-  const std::string& error() const { return error_; }  // a wrong or malformed answer
-  const std::string& lastLine() const { return lastLine_; }
-
- private:
-  void Solution(Assignment& values);
-  void Fail(const std::string& what) {
-    if (error_.empty()) error_ = what;
-  }
-
-  const Judge& judge_;
-  Improved improved_;
-  Result result_ = Result::kNone;
-  bool refuted_ = false;
-  bool haveSolution_ = false;
-  Assignment best_;
-  std::int64_t bestValue_ = 0;
-  bool haveNormalisedBest_ = false;
-  std::int64_t normalisedBest_ = 0;
-  bool usageError_ = false;
-  std::string usage_;
-  std::string proofProblem_;
-  Record progress_, stats_;
-  std::string error_;
-  std::string lastLine_;
+// The answer of a run.
+struct Verdict {
+  enum class Word { kSatisfiable, kUnsatisfiable, kOptimum, kUnknown, kError };
+  Word word = Word::kUnknown;
+  std::vector<std::string> comments;  // "c" lines before the "s" line
+  bool withValues = false;            // "v" lines of values follow the "s" line
+  Assignment values;
+  bool valueLine = false;  // an "o" line of value before the "s" line
+  std::int64_t value = 0;
+  std::string error;       // kError: why ("Error: <error>" on standard error)
+  std::string errorTrail;  // kError: the solver's own words, written before it
 };
-
-// How a worker's run ended, judged on its own.
-enum class Outcome {
-  kSatisfiable,  // a solution of a decision problem
-  kOptimum,      // its best solution, proved optimal
-  kNoSolution,   // no solution meets its constraints (and its goal, when one was set)
-  kUnproved,     // stopped, or ended without a proof; its solutions still count
-  kDied,         // it ended without an answer (killed, crashed): the others race on
-  kUsage,        // it could not read its arguments
-  kError,        // a wrong or malformed answer, or the solver cannot run
-};
-
-// The verdict of a worker that has ended with waitStatus; stopAsked when the
-// runner asked it to stop. what says why for kDied, kUsage and kError.
-Outcome OnItsOwn(const WorkerLog& log, int waitStatus, bool stopAsked, const Judge& judge,
-                 const std::string& solverPath, std::string& what);
 
 }  // namespace draxen_run

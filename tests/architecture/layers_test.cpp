@@ -18,11 +18,12 @@
 // The front end (app/) and the checker (tools/) form floors of their own,
 // on the input library of src/ (ground/InputSource.h):
 //
-//   check -> common -> opb -> run -> formats -> the programs (app/*.cpp, tools/*.cpp)
+//   check -> common -> opb -> wcnf -> run -> formats -> the programs (app/*.cpp, tools/*.cpp)
 //
 // check is the checker's readers (tools/check), common what every part of
-// the front end shares, opb the OPB reader and converter, run the runner,
-// formats the input read once and the table of formats with their judges.
+// the front end shares, opb the OPB reader and converter, wcnf the WCNF
+// reader and converter (on opb's problem), run the runner, formats the input
+// read once and the table of formats with their judges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb"
 
 // The front end's floors; "ground" stands for the input library, and
 // "programs" for the files directly in app/ or tools/.
-const std::vector<std::string> kFrontFloors = {"ground", "check", "common", "opb", "run", "formats", "programs"};
+const std::vector<std::string> kFrontFloors = {"ground", "check", "common",  "opb",
+                                               "wcnf",   "run",   "formats", "programs"};
 
 int Floor(const std::string& folder, const std::vector<std::string>& floors = kFloors) {
   const auto it = std::find(floors.begin(), floors.end(), folder);
@@ -140,9 +142,12 @@ TEST(Layers, TheCheckerFindsIncludesThatReachUpInTheFrontEnd) {
   };
   const Case cases[] = {
       {"run", "#include \"opb/Opb.h\"\n#include \"run/Judge.h\"\n#include \"ground/InputSource.h\"\n", {}},
-      {"programs", "#include \"run/Runner.h\"\n#include \"check/CheckReaders.h\"\n", {}},
-      // The loop run/Formats.h -> opb/Opb.h -> run/Runner.h, seen from opb.
-      {"opb", "#include \"run/Runner.h\"\n", {"f.h: includes run/Runner.h (opb is below run)"}},
+      {"programs", "#include \"run/Worker.h\"\n#include \"check/CheckReaders.h\"\n", {}},
+      // The loop run/Formats.h -> opb/Opb.h -> run/Worker.h, seen from opb.
+      {"opb", "#include \"run/Worker.h\"\n", {"f.h: includes run/Worker.h (opb is below run)"}},
+      {"wcnf", "#include \"opb/Opb.h\"\n#include \"common/Limits.h\"\n", {}},
+      {"wcnf", "#include \"run/Worker.h\"\n", {"f.h: includes run/Worker.h (wcnf is below run)"}},
+      {"opb", "#include \"wcnf/Wcnf.h\"\n", {"f.h: includes wcnf/Wcnf.h (opb is below wcnf)"}},
       {"check", "#include \"common/Conventions.h\"\n", {"f.h: includes common/Conventions.h (check is below common)"}},
       {"run",
        "#include \"ground/Fatal.h\"\n",

@@ -232,6 +232,8 @@ TEST(CheckerFormats, OpbInItsOwnTerms) {
 }
 
 TEST(CheckerFormats, WcnfBothFormsAndTheirTopWeight) {
+  const std::string byName =
+      "c no \"p\" line and no \"h\" hard clause, and the name ends in .wcnf: read as WCNF of soft clauses only\n";
   const std::string hardOk = "OK: all 2 hard clauses satisfied\n";
   const std::string cost12 = hardOk + "Cost: 12 (2 of 3 soft clauses falsified)\n";
   RunRows({
@@ -260,11 +262,19 @@ TEST(CheckerFormats, WcnfBothFormsAndTheirTopWeight) {
       {"empty hard clause: no assignment is feasible", "t.wcnf", "h 1 0\nh 0\n2 -1 0\n", "s SATISFIABLE\nv 1\n", 1,
        "FALSIFIED: hard clause 2 ($IN line 2): (empty) 0\n"},
       // Soft clauses only and no "p" line: a CNF file that lost its "p"
-      // line looks the same, whatever the name says.
-      {"current form, soft clauses only, named .wcnf.gz", "t.wcnf.gz", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
-       "t.wcnf.gz:2: clauses without a \"p\" line and no \"h\" hard clause"},
+      // line looks the same, and the name tells: WCNF when it ends in
+      // ".wcnf", before any compression suffix, else refused.
+      {"current form, soft clauses only, named .wcnf", "t.wcnf", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 0,
+       byName + "OK: all 0 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\n"},
+      {"the same named .wcnf.gz", "t.wcnf.gz", "c\n3 1 0\n4 -1 0\n", "o 4\ns SATISFIABLE\nv 1\n", 0,
+       byName +
+           "OK: all 0 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\nClaim o 4 matches the cost\n"},
+      {"the same named .wcnf.zstd", "t.wcnf.zstd", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv -1\n", 0,
+       byName + "OK: all 0 hard clauses satisfied\nCost: 3 (1 of 2 soft clauses falsified)\n"},
       {"the same named .cnf", "t.cnf", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
        "t.cnf:2: clauses without a \"p\" line and no \"h\" hard clause"},
+      {"the same named .wcnf.txt", "t.wcnf.txt", "c\n3 1 0\n4 -1 0\n", "s SATISFIABLE\nv 1\n", 2,
+       "t.wcnf.txt:2: clauses without a \"p\" line and no \"h\" hard clause"},
       {"an h line further on tells it", "t.cnf", "c\n3 1 0\n4 -1 0\nh 1 -1 0\n", "s SATISFIABLE\nv 1\n", 0,
        "OK: all 1 hard clauses satisfied\nCost: 4 (1 of 2 soft clauses falsified)\n"},
       {"the same named .cnf under --format wcnf",

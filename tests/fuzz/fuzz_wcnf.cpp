@@ -12,8 +12,8 @@
 #include <string>
 
 #include "ValueMapping.h"
-#include "formats/Wcnf.h"
 #include "opb/Opb.h"
+#include "wcnf/Wcnf.h"
 
 namespace {
 

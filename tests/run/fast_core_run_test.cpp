@@ -235,6 +235,8 @@ TEST(DraxenRunFastCore, PastSixtyFourBitsIsAnError) {
        ":2: the number '+9223372036854775808' is beyond the 64-bit range"},
       {"an OPB coefficient of -2^63", "a.opb", h + "-9223372036854775808 x1 >= -1 ;\n",
        ":2: the coefficient -9223372036854775808 is beyond the 64-bit range"},
+      {"an OPB right-hand side of -2^63", "a.opb", h + "+1 x1 >= -9223372036854775808 ;\n",
+       ":2: the right-hand side -9223372036854775808 is beyond the 64-bit range"},
       {"an OPB objective summing past 2^63-1", "a.opb", h + "min: +9223372036854775807 x1 +1 x2 ;\n+1 x1 >= 1 ;\n",
        ":2: the solver's 64-bit limits: the coefficients sum to"},
       {"an OPB constraint whose normal goal passes 2^63-1", "a.opb", h + "-1 x1 +1 x2 >= 9223372036854775807 ;\n",

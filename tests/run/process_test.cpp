@@ -115,6 +115,76 @@ int WaitAtMost(pid_t pid, int seconds) {
   return -1;
 }
 
+// The lines of a pipe, one at a time, as they come.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  // The next line without its end; false at the end of the pipe.
+  bool Next(std::string& line) {
+    for (;;) {
+      const std::size_t nl = pending_.find('\n');
+      if (nl != std::string::npos) {
+        line = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        all_ += line + "\n";
+        return true;
+      }
+      char buffer[4096];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // The next line that starts with prefix; false at the end of the pipe.
+  bool NextStarting(const std::string& prefix, std::string& line) {
+    while (Next(line))
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  // Every line read so far, then the rest of the pipe.
+  std::string Rest() {
+    for (std::string line; Next(line);) {
+    }
+    close(fd_);
+    return all_ + pending_;
+  }
+
+ private:
+  int fd_;
+  std::string pending_, all_;
+};
+
+// The conflicts of a progress line "c progress 2.0 s: 123 conflicts, ...".
+long long ProgressConflicts(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  return colon == std::string::npos ? -1 : std::atoll(line.c_str() + colon + 2);
+}
+
+// An OPB optimisation whose first solutions come at once and whose optimum
+// (one pigeon left out) takes long to prove: pigeons + 1 pigeons, each in
+// one of the holes or left out (x of its own), two in no hole, the pigeons
+// left out minimised.
+std::string PigeonsLeftOut(int holes) {
+  const int pigeons = holes + 1;
+  auto var = [&](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+  auto out = [&](int pigeon) { return pigeons * holes + pigeon + 1; };
+  std::ostringstream body;
+  int constraints = 0;
+  body << "min:";
+  for (int i = 0; i < pigeons; ++i) body << " +1 x" << out(i);
+  body << " ;\n";
+  for (int i = 0; i < pigeons; ++i, ++constraints) {
+    for (int h = 0; h < holes; ++h) body << "+1 x" << var(i, h) << " ";
+    body << "+1 x" << out(i) << " >= 1 ;\n";
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int i = 0; i < pigeons; ++i)
+      for (int j = i + 1; j < pigeons; ++j, ++constraints)
+        body << "+1 ~x" << var(i, h) << " +1 ~x" << var(j, h) << " >= 1 ;\n";
+  return "* #variable= " + std::to_string(pigeons * holes + pigeons) + " #constraint= " + std::to_string(constraints) +
+         "\n" + body.str();
+}
+
 }  // namespace
 
 // A proof path that is the input (itself, through a link, or its .pb
@@ -262,6 +332,77 @@ TEST(DraxenRunProcesses, AWorkerThatDiesLeavesTheOthersRacing) {
     EXPECT_TRUE(Has(out, "\ns UNKNOWN\n")) << out;
     EXPECT_FALSE(Has(out, "best solution from worker")) << out;
   }
+  EXPECT_TRUE(tmp.Empty());
+}
+
+// A sole worker killed after its first solution leaves that solution,
+// checked on its way in, as the answer, as a stop would: "s SATISFIABLE", its
+// "v" line, status 10, and a "c" line saying why. draxen-check agrees with
+// the answer and its "o" value.
+TEST(DraxenRunProcesses, AKilledSoleWorkerLeavesItsCheckedSolution) {
+  Scratch dir;
+  OwnTmp tmp(dir);
+  const std::string opb = dir.Path("left-out.opb");
+  WriteFile(opb, PigeonsLeftOut(11));
+  Started s = Start({"--quiet", "--time", "60", "--jobs", "1", opb});
+  ASSERT_GT(s.pid, 0);
+  close(s.in);
+  LineReader lines(s.out);
+  std::string line;
+  ASSERT_TRUE(lines.NextStarting("o ", line)) << lines.Rest();
+  const std::vector<pid_t> workers = tmp.Workers();
+  ASSERT_EQ(workers.size(), 1u) << lines.Rest();
+  kill(workers[0], SIGKILL);
+  const std::string out = lines.Rest();
+  const int status = WaitAtMost(s.pid, 60);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 10) << out;
+  EXPECT_TRUE(Has(out, "\ns SATISFIABLE\nv ")) << out;
+  EXPECT_TRUE(Has(out, "\nc the solver ended without an answer (signal 9)")) << out;
+  EXPECT_TRUE(Has(out, "the best solution found is the answer\n")) << out;
+  const std::string answer = dir.Path("answer");
+  WriteFile(answer, out);
+  const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {opb, answer}, 60);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_TRUE(Has(checked.out, "matches")) << checked.out;
+  EXPECT_TRUE(tmp.Empty());
+}
+
+// Progress lines count the workers still running and add up their counters
+// alone: after one of two dies, "(1 worker)", and its last counters no longer
+// in the total. The other worker is held still (SIGSTOP) meanwhile, so that
+// the total after the death is its frozen counters alone, below the total
+// before.
+TEST(DraxenRunProcesses, ProgressAfterADeathCountsTheLiveWorkersAlone) {
+  Scratch dir;
+  OwnTmp tmp(dir);
+  const std::string cnf = dir.Path("php.cnf");
+  WriteFile(cnf, Pigeons(11));
+  Started s = Start({"--progress", "1", "--time", "30", "--jobs", "2", cnf});
+  ASSERT_GT(s.pid, 0);
+  close(s.in);
+  LineReader lines(s.out);
+  std::string line;
+  // Both workers have counters once the run is 2.5 s old.
+  while (lines.NextStarting("c progress ", line) && std::atof(line.c_str() + 11) < 2.5) {
+  }
+  ASSERT_TRUE(Has(line, "(2 workers)")) << lines.Rest();
+  const std::vector<pid_t> workers = tmp.Workers();
+  ASSERT_EQ(workers.size(), 2u) << lines.Rest();
+  kill(workers[1], SIGSTOP);
+  ASSERT_TRUE(lines.NextStarting("c progress ", line)) << lines.Rest();
+  const long long before = ProgressConflicts(line);
+  kill(workers[0], SIGKILL);
+  ASSERT_TRUE(lines.NextStarting("c worker ", line)) << lines.Rest();
+  EXPECT_TRUE(Has(line, "ended without an answer")) << line;
+  ASSERT_TRUE(lines.NextStarting("c progress ", line)) << lines.Rest();
+  const std::string after = line;
+  kill(workers[1], SIGCONT);
+  kill(s.pid, SIGTERM);
+  const std::string out = lines.Rest();
+  WaitAtMost(s.pid, 60);
+  EXPECT_TRUE(Has(after, " learned clauses (1 worker)")) << after << "\n" << out;
+  EXPECT_LT(ProgressConflicts(after), before) << out;
   EXPECT_TRUE(tmp.Empty());
 }
 

@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 
+#include "formats/Checker.h"
 #include "run/RunTmp.h"
 #include "support/Oracle.h"
 #include "support/TestSupport.h"
@@ -524,6 +525,62 @@ TEST(DraxenRun, CompressedCnfWithItsPBFileUncompressed) {
   const RunResult cnfOnly = RunProgram(kRun, {"--quiet", "--format", "cnf", path}, 60);
   EXPECT_EQ(cnfOnly.status, 10) << cnfOnly.out << cnfOnly.err;
   EXPECT_EQ(cnfOnly.out.find("the PB file"), std::string::npos) << cnfOnly.out;
+}
+
+// Clauses without a "p" line and without an "h" line: a CNF file that lost
+// its "p" line and WCNF with soft clauses only look the same, and the name
+// tells them apart. A name ending in ".wcnf", before any compression suffix,
+// reads as WCNF, with a "c" line saying so; any other name, and standard
+// input, is refused with the hint. draxen-check reads the file the same way.
+TEST(DraxenRun, SoftClausesOnlyAreWcnfByTheirName) {
+  Scratch dir;
+  // Weight 9 on 2 or 8 or 19, and each of those three false at a cost: x2
+  // alone true costs 3, the optimum.
+  const std::string text = "c soft clauses only\n9 2 8 19 0\n3 -2 0\n4 -8 0\n5 -19 0\n";
+  const std::string byName =
+      "no \"p\" line and no \"h\" hard clause, and the name ends in .wcnf: read as WCNF of soft clauses only";
+  struct Row {
+    const char* file;
+    const Compressor& compressor;
+    bool wcnf;  // read as WCNF, else refused
+  };
+  const Row rows[] = {
+      {"x.wcnf", kCompressors[0], true},      {"x.wcnf.gz", kCompressors[1], true},
+      {"x.wcnf.bz2", kCompressors[2], true},  {"x.wcnf.xz", kCompressors[3], true},
+      {"x.wcnf.zst", kCompressors[4], true},  {"x.wcnf.zstd", kCompressors[4], true},
+      {"x.wcnf.gz", kCompressors[0], true},   {"x.cnf", kCompressors[0], false},
+      {"x.wcnf.cnf", kCompressors[0], false}, {"x.wcnf.tar.gz", kCompressors[1], false},
+      {"x.cnf.gz", kCompressors[1], false},   {"wcnf", kCompressors[0], false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + ", " + row.compressor.name);
+    const std::string sub = dir.Path(std::string(row.compressor.name));
+    std::filesystem::create_directories(sub);
+    const std::string path = sub + "/" + row.file;
+    WriteCompressed(path, text, row.compressor);
+    const RunResult r = RunProgram(kRun, {"--quiet", path}, 60);
+    WriteFile(dir.Path("answer"), r.out);
+    const RunResult checked = RunProgram(DRAXEN_CHECK_BINARY, {path, dir.Path("answer")}, 60);
+    if (!row.wcnf) {
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_EQ(r.err, "Error: " + path + ":2: " + draxen_check::HeaderlessProblem() + "\n");
+      EXPECT_EQ(checked.status, 2) << checked.out << checked.err;
+      EXPECT_EQ(checked.err, "Error: " + path + ":2: " + draxen_check::HeaderlessProblem() + "\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 30) << r.out << r.err;
+    EXPECT_NE(r.out.find("c draxen-run: " + path + ": wcnf\nc draxen-run: " + byName + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\no 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ns OPTIMUM FOUND\nv 0100000000000000000\n"), std::string::npos) << r.out;
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out, "c " + byName + "\nOK: all 0 hard clauses satisfied" +
+                               "\nCost: 3 (1 of 4 soft clauses falsified)\nClaim o 3 matches the cost\n");
+  }
+  // Standard input has no name to tell.
+  const RunResult r = RunProgram(kRun, {"--quiet", "-"}, 60, dir.Path("plain/x.wcnf"));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "Error: (standard input):2: " + draxen_check::HeaderlessProblem() + "\n");
 }
 
 // Comments are cut as the input streams in: a comment line longer than the

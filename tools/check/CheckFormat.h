@@ -12,13 +12,15 @@
 //   a line of numbers                 no header: WCNF of the MaxSAT
 //                                     Evaluations' form when an "h" line
 //                                     follows (the format of a "p" line when
-//                                     one follows), else refused (a CNF file
-//                                     that lost its "p" line looks the same
-//                                     as a WCNF file with soft clauses only)
+//                                     one follows), else headerless
 //
 // A line whose first non-blank is 'c' is a comment of DIMACS and WCNF.  Any
-// other first line, or none, leaves the format unknown.  The name of a file
-// plays no part.  Also here: where the PB file of a CNF file (the pair) is.
+// other first line, or none, leaves the format unknown.  The content alone
+// cannot tell a headerless input: a CNF file that lost its "p" line looks the
+// same as a WCNF file with soft clauses only.  Only then does the name play a
+// part (FormatByName): one ending in ".wcnf", before any compression suffix,
+// is WCNF; any other is refused.  Also here: where the PB file of a CNF file
+// (the pair) is.
 #pragma once
 
 #include <sys/stat.h>
@@ -122,6 +124,39 @@ inline FormatDetector DetectText(std::string_view text) {
   return detector;
 }
 
+// The compression suffixes that a name may end with after its format's own
+// (the compression itself is told by the content).
+inline constexpr std::string_view kCompressionSuffixes[] = {".gz", ".bz2", ".xz", ".zst", ".zstd"};
+
+// path without one compression suffix at its end (as it is without one).
+inline std::string_view WithoutCompressionSuffix(std::string_view path) {
+  for (const std::string_view suffix : kCompressionSuffixes)
+    if (path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix)
+      return path.substr(0, path.size() - suffix.size());
+  return path;
+}
+
+// The name says WCNF: it ends in ".wcnf", before any compression suffix
+// ("x.wcnf", "x.wcnf.gz"); standard input ("-") has no name to tell.
+inline bool NamedWcnf(std::string_view path) {
+  const std::string_view plain = WithoutCompressionSuffix(path);
+  constexpr std::string_view kWcnf = ".wcnf";
+  return plain.size() > kWcnf.size() && plain.substr(plain.size() - kWcnf.size()) == kWcnf;
+}
+
+// The format of the input at path whose lines told detector what they could:
+// a headerless input is WCNF when its name says so (NamedWcnf), and stays
+// headerless (refused) otherwise.
+inline InputFormat FormatByName(const FormatDetector& detector, std::string_view path) {
+  const InputFormat format = detector.Format();
+  return format == InputFormat::kHeaderless && NamedWcnf(path) ? InputFormat::kWcnf : format;
+}
+
+// The "c" line (without "c ") of an input read as WCNF by its name.
+inline std::string HeaderlessAsWcnfNote() {
+  return "no \"p\" line and no \"h\" hard clause, and the name ends in .wcnf: read as WCNF of soft clauses only";
+}
+
 // The refusal of a headerless input, after "<file>:<line>: ".
 inline std::string HeaderlessProblem() {
   return "clauses without a \"p\" line and no \"h\" hard clause: a CNF file without its \"p cnf\" line or WCNF "
@@ -142,12 +177,10 @@ inline bool IsFileToRead(const std::string& path) {
 inline std::string PbCompanion(const std::string& path) {
   if (path == "-") return "";
   if (IsFileToRead(path + ".pb")) return path + ".pb";
-  for (const std::string_view suffix : {".gz", ".bz2", ".xz", ".zst", ".zstd"}) {
-    if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    const std::string plain = path.substr(0, path.size() - suffix.size()) + ".pb";
-    return IsFileToRead(plain) ? plain : "";
-  }
-  return "";
+  const std::string_view stem = WithoutCompressionSuffix(path);
+  if (stem.size() == path.size()) return "";
+  const std::string plain = std::string(stem) + ".pb";
+  return IsFileToRead(plain) ? plain : "";
 }
 
 }  // namespace draxen_check

@@ -8,9 +8,15 @@
 //   v ...         the assignment, in the form the input's community expects
 // The exit status says the same: 10, 20, 30, 0 (unknown), 1 on an error.
 //
+// A worker is one solver process of a run; the run's names for it all say
+// so: Worker (here: how it is started), WorkerPlan (run/Configs.h: its
+// configuration and seed), WorkerProcess (run/Process.h: the process),
+// WorkerLog (run/WorkerLog.h: what it has told) and the race's WorkerState.
+//
 // The parts: run/Process.h starts and stops the processes, run/Records.h
-// reads the engine's records, run/Verdict.h judges one worker, run/Race.h
-// races them, and run/Answer.h prints every line of the answer.
+// reads the engine's records, run/WorkerLog.h judges one worker, run/Race.h
+// races them, run/Verdict.h is the answer and run/Answer.h prints every line
+// of it.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "run/Verdict.h"
+#include "run/WorkerLog.h"
 
 #include <sys/wait.h>
 
@@ -11,7 +11,7 @@ void WorkerLog::OnRecord(const std::string& line) {
     Assignment values;
     if (!ReadSolution(line, judge_.NumVars(), values)) {
       Fail("the solver reported a solution that does not list the variables 1.." + std::to_string(judge_.NumVars()) +
-           " in order: " + line.substr(0, 80));
+           " in order: " + Quoted(line));
       return;
     }
     Solution(values);
@@ -61,6 +61,10 @@ void WorkerLog::Solution(Assignment& values) {
   if (improved_) improved_(best_, value);
 }
 
+std::string Quoted(const std::string& line) {
+  return line.size() <= kQuotedChars ? line : line.substr(0, kQuotedChars) + "...";
+}
+
 Outcome OnItsOwn(const WorkerLog& log, int waitStatus, bool stopAsked, const Judge& judge,
                  const std::string& solverPath, std::string& what) {
   if (!log.error().empty()) {
@@ -85,7 +89,7 @@ Outcome OnItsOwn(const WorkerLog& log, int waitStatus, bool stopAsked, const Jud
       what = "the solver ended without an answer (" +
              (exited ? "exit status " + std::to_string(status)
                      : "signal " + std::to_string(WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0)) +
-             ")" + (log.lastLine().empty() ? "" : "; its last line: " + log.lastLine());
+             ")" + (log.lastLine().empty() ? "" : "; its last line: " + Quoted(log.lastLine()));
       return Outcome::kDied;
     case Result::kUnknown:
       // Stopped: its best solution is kept, but its best value proves nothing.

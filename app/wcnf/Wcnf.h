@@ -8,6 +8,10 @@
 //   current   (MaxSAT Evaluations) no "p" line; "h l1 ... 0" is a hard
 //             clause, "w l1 ... 0" a soft one.
 // "c" lines are comments in both. Weights are positive integers.
+//
+// The reader is wcnf/WcnfReader.cpp, the conversion and the cost
+// wcnf/WcnfConvert.cpp; the format's row of draxen-run's table, with the
+// judge of the engine's answers, is formats/FormatWcnf.cpp.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Conventions.h"
 #include "common/Limits.h"
 #include "opb/Opb.h"
-#include "run/Runner.h"
 
 namespace draxen_run {
 
