@@ -84,6 +84,12 @@ def run(binary, args, limit):
     return p.returncode, mask(out.decode('utf-8', 'replace')), records, proof
 
 
+def timed_out(out):
+    """Whether the run hit its time limit: the report says so, or under -E
+    its summary line's answer is RES."""
+    return 'Time out' in out or any(line.startswith('E ') and ' RES ' in line for line in out.splitlines())
+
+
 def instances(per_family, only):
     for kind in ('cnf', 'pb'):
         for family in sorted(os.listdir(os.path.join(BENCH, kind))):
@@ -116,7 +122,7 @@ def main():
             args = options.split() + ['-f', path]
             old = run(a.old, args, a.limit)
             new = run(a.new, args, a.limit)
-            if old is None or new is None or 'Time out' in old[1] or 'Time out' in new[1]:
+            if old is None or new is None or timed_out(old[1]) or timed_out(new[1]):
                 skipped += 1
                 continue
             compared += 1
