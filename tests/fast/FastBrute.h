@@ -65,6 +65,22 @@ inline std::vector<Clause> RandomClauses(std::mt19937& rng, int vars, int count)
   return clauses;
 }
 
+// The pigeonhole formula of n+1 pigeons and n holes (unsatisfiable),
+// variables 1..(n+1)*n.
+inline std::vector<Clause> Pigeonhole(int n) {
+  auto var = [n](int pigeon, int hole) { return LitOf(pigeon * n + hole + 1); };
+  std::vector<Clause> clauses;
+  for (int p = 0; p <= n; ++p) {
+    Clause c;
+    for (int h = 0; h < n; ++h) c.push_back(var(p, h));
+    clauses.push_back(c);
+  }
+  for (int h = 0; h < n; ++h)
+    for (int p = 0; p <= n; ++p)
+      for (int q = p + 1; q <= n; ++q) clauses.push_back({Neg(var(p, h)), Neg(var(q, h))});
+  return clauses;
+}
+
 // Loads the clauses into `solver` as the program loads a formula; false
 // when their units refute them.
 inline bool Load(Solver& solver, const std::vector<Clause>& clauses, int vars) {

@@ -139,21 +139,6 @@ TEST_F(FastIncremental, CoresNameOnlyTheAssumptionsInvolved) {
   EXPECT_TRUE(core.empty());
 }
 
-// The pigeonhole formula of n+1 pigeons and n holes.
-std::vector<Clause> Pigeonhole(int n) {
-  auto var = [n](int pigeon, int hole) { return LitOf(pigeon * n + hole + 1); };
-  std::vector<Clause> clauses;
-  for (int p = 0; p <= n; ++p) {
-    Clause c;
-    for (int h = 0; h < n; ++h) c.push_back(var(p, h));
-    clauses.push_back(c);
-  }
-  for (int h = 0; h < n; ++h)
-    for (int p = 0; p <= n; ++p)
-      for (int q = p + 1; q <= n; ++q) clauses.push_back({Neg(var(p, h)), Neg(var(q, h))});
-  return clauses;
-}
-
 TEST_F(FastIncremental, StopsAtTheConflictLimitTheTimeLimitAndAStopRequest) {
   const int n = 7;
   Solver s;

@@ -22,21 +22,6 @@ namespace {
 
 using namespace fast_brute;
 
-// The pigeonhole formula of n+1 pigeons and n holes (unsatisfiable).
-std::vector<Clause> Pigeonhole(int n) {
-  auto var = [n](int pigeon, int hole) { return LitOf(pigeon * n + hole + 1); };
-  std::vector<Clause> clauses;
-  for (int p = 0; p <= n; ++p) {
-    Clause c;
-    for (int h = 0; h < n; ++h) c.push_back(var(p, h));
-    clauses.push_back(c);
-  }
-  for (int h = 0; h < n; ++h)
-    for (int p = 0; p <= n; ++p)
-      for (int q = p + 1; q <= n; ++q) clauses.push_back({Neg(var(p, h)), Neg(var(q, h))});
-  return clauses;
-}
-
 // One problem: clauses over `vars` variables, an optional objective, a
 // configuration and, for a refutation, a proof file.
 struct Problem {
