@@ -149,9 +149,11 @@ fast::Result Optimise(fast::Solver& solver, ProblemObjective& objective) {
   const int index = objective.index;
   const fast::MinimiseOutcome outcome = fast::Minimise(solver, objective.cost, [&](const fast::FoundModel& found) {
     const int64_t value = objective.ValueOf(found.cost);
-    RecordModel(solver);
     TheOutcome.best = value;
-    if (PrintAssignments) PrintAssignment();
+    if (PrintAssignments) {
+      RecordModel(solver);
+      PrintAssignment();
+    }
     if (SummarizedOutput) return;
     if (found.optimal) {
       std::cout << "SAT... Best Solution[" << index << "] = " << value << std::endl;
@@ -216,7 +218,8 @@ SearchResult RunFastCore(const std::string& fileName, double& buildTime, double&
   if (result != SearchResult::TimeOut && (searchTime > static_cast<double>(TimeLimit) || StopRequested))
     result = SearchResult::TimeOut;
   RecordCounters(*solver);
-  if (result == SearchResult::Sat) RecordModel(*solver);
+  // The model is read only to be printed.
+  if (result == SearchResult::Sat && PrintAssignments) RecordModel(*solver);
   return result;
 }
 

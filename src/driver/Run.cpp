@@ -118,6 +118,7 @@ int RunDraxen(int argc, char** argv) {
   double searchTime = 0.0;
   const SearchResult result = Solve(searchTime, PrintSpecifiedAssignment);
   RecordSpecifiedCounters();
-  if (result == SearchResult::Sat) RecordSpecifiedModel();
+  // The model is read only to be printed: no copy of millions of values else.
+  if (result == SearchResult::Sat && PrintAssignments) RecordSpecifiedModel();
   return Finish(result, fileName, buildTime, searchTime);
 }
