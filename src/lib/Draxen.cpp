@@ -28,6 +28,7 @@ namespace {
 
 using Wide = __int128;
 constexpr Wide kMax64 = std::numeric_limits<int64_t>::max();
+constexpr std::size_t kClauseWords = (std::size_t{1} << 30) - (std::size_t{1} << 26);
 
 double ThreadCpuSeconds() {
   timespec t;
@@ -241,6 +242,10 @@ struct Solver::Impl {
 
   // A checked clause into the core and the log.
   void Commit(const std::vector<int>& lits) {
+    // The core's clause memory holds 2^30 words; the caller's clauses leave
+    // room for the learned ones.
+    if (core->arena.size() + lits.size() + fast::kHeaderWords > kClauseWords)
+      throw Error("add: the clauses fill the solver's clause memory (" + std::to_string(kClauseWords) + " words)");
     for (int lit : lits) Mention(lit);
     Forget();
     Grow();
@@ -523,6 +528,7 @@ void Solver::trace_proof(const std::string& path, bool binary) {
   if (m.proof) throw Error("trace_proof: a proof is already traced");
   if (!m.loading || !m.clauseLog.empty() || !m.open.empty() || !m.pbLog.empty())
     throw Error("trace_proof: only before the first clause is added");
+  if (!m.assumptions.empty()) throw Error("trace_proof: a DRAT proof covers searches without assumptions only");
   auto writer = std::make_unique<ProofWriter>();
   std::string error;
   if (!writer->Open(path, binary, error)) throw Error("trace_proof: cannot open " + path + ": " + error);

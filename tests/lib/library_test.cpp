@@ -310,6 +310,8 @@ TEST(Library, MisuseThrowsAndLeavesTheSolverUsable) {
        }},
       {"an assumption with a proof", [&](draxen::Solver& s) { s.trace_proof(proof); },
        [](draxen::Solver& s) { s.assume(1); }},
+      {"a proof after an assumption", [](draxen::Solver& s) { s.assume(1); },
+       [&](draxen::Solver& s) { s.trace_proof(proof); }},
       {"a clause after a solve with a proof", [&](draxen::Solver& s) { s.trace_proof(proof), s.solve(); },
        [](draxen::Solver& s) { s.add_clause({3}); }},
       {"an objective past 2^63", [](draxen::Solver&) {},
