@@ -175,6 +175,7 @@ bool Solver::AnalyzeConflict() {
   if (jumped > 1) ++s.backjumps;
   if (jumped > s.maxJump) s.maxJump = jumped;
   if (proof != nullptr) WriteLearnedToProof();
+  if (learnHook) learnHook(c.data(), c.size());
 
   Backtrack(jump);
   if (c.size() == 1) {

@@ -366,7 +366,11 @@ class Solver {
   Config cfg;                           // set once, when made
   ProofWriter* proof = nullptr;         // the proof this solver writes; nullptr = none
   std::function<bool()> terminateHook;  // asked at LimitReached; empty = never
-  Timer clock;                          // CPU time since RestartClock
+  // Called with every clause learned (its literals, the UIP's negation
+  // first), before the search backjumps; empty = never.  For a library
+  // caller that shares learned clauses.
+  std::function<void(const Lit*, std::size_t)> learnHook;
+  Timer clock;  // CPU time since RestartClock
 
   int numVars = 0;  // variables, from the "p" line and NewVar
 

@@ -1,7 +1,7 @@
 // The folders of src/ form floors: a folder includes only folders below it.
 //
 //   ground -> state -> decision -> pb -> deduce -> diagnose -> search
-//          -> optimize -> fast -> driver
+//          -> optimize -> fast -> driver -> lib
 //
 // fast, the second search core, sits beside the specified one rather than
 // on it: besides its own folder it includes only ground, and of ground not
@@ -10,8 +10,10 @@
 //
 // ground holds what every floor needs (options, fatal exits, timer, random
 // draws, line reading, the object pointers); driver, the program's front end,
-// is the top.  Deduce calls into decision and pb, pb into decision, diagnose
-// into deduce, Solve into the search's restarts.  The test reads the
+// is the top of the program; lib, the library's solver object and IPASIR
+// functions over the fast core (include/draxen), sits above it.  Deduce
+// calls into decision and pb, pb into decision, diagnose into deduce, Solve
+// into the search's restarts.  The test reads the
 // #include lines of every file under src/ and names each include that
 // reaches up, so that a loop between folders cannot creep back in.
 //
@@ -37,8 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFloors = {"ground",   "state",  "decision", "pb",   "deduce",
-                                          "diagnose", "search", "optimize", "fast", "driver"};
+const std::vector<std::string> kFloors = {"ground", "state",    "decision", "pb",     "deduce", "diagnose",
+                                          "search", "optimize", "fast",     "driver", "lib"};
 
 // The front end's floors; "ground" stands for the input library, and
 // "programs" for the files directly in app/ or tools/.
