@@ -28,9 +28,16 @@ std::string Which(const std::string& name) {
   return name;
 }
 
-// Compiles and links with the C or C++ compiler; the compiler's words on failure.
+// The flag a program needs to link against a sanitized library ("" in a
+// plain build).
+const std::string kSanitizer = DRAXEN_SANITIZER_LINK;
+
+// Compiles and links with the C or C++ compiler, with the sanitizer's flag
+// when the library has one; the compiler's words on failure.
 void Build(const std::vector<std::string>& args) {
-  const RunResult r = RunProgram(Which(args[0]), std::vector<std::string>(args.begin() + 1, args.end()), 300);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (!kSanitizer.empty()) rest.push_back(kSanitizer);
+  const RunResult r = RunProgram(Which(args[0]), rest, 300);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -85,7 +92,8 @@ class IpasirApps : public ::testing::Test {
     root = draxen_test::MakeTempDir();
     fs::create_directories(root + "/sat/draxen");
     fs::copy_file(DRAXEN_IPASIR_LIB, root + "/sat/draxen/libipasirdraxen.a");
-    draxen_test::WriteFile(root + "/sat/draxen/LINK", "g++ -O1");  // the library needs the C++ runtime
+    // The library needs the C++ runtime (and the sanitizer's, in a sanitized build).
+    draxen_test::WriteFile(root + "/sat/draxen/LINK", "g++ -O1 " + kSanitizer);
     draxen_test::WriteFile(root + "/sat/draxen/LIBS", "-lpthread");
   }
 
@@ -95,7 +103,8 @@ class IpasirApps : public ::testing::Test {
     fs::create_directories(dir);
     fs::copy(kApps + "/" + name, dir, fs::copy_options::recursive);
     const RunResult r = RunProgram(
-        Which("make"), {"-s", "-C", dir, "IPASIRSOLVER=draxen", "CFLAGS=-O1 -DNDEBUG -w", "CC=gcc", "CXX=g++"}, 300);
+        Which("make"),
+        {"-s", "-C", dir, "IPASIRSOLVER=draxen", "CFLAGS=-O1 -DNDEBUG -w " + kSanitizer, "CC=gcc", "CXX=g++"}, 300);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return dir + "/" + name;
   }
