@@ -126,6 +126,25 @@ constexpr ReadsValue ValueOf(Kind kind) {
   return {false, draxen_options::ValueKind::Number};
 }
 
+// The rows of ground/OptionNames.h by position, -1 when absent: unlike a
+// pointer compared with null, a constant expression under the sanitizers too.
+constexpr int LetterRow(char letter) {
+  int row = 0;
+  for (const draxen_options::ValuedLetter& named : draxen_options::kValuedLetters) {
+    if (named.letter == letter) return row;
+    ++row;
+  }
+  return -1;
+}
+constexpr int LongRow(std::string_view name) {
+  int row = 0;
+  for (const draxen_options::ValuedLong& named : draxen_options::kValuedLongs) {
+    if (named.name == name) return row;
+    ++row;
+  }
+  return -1;
+}
+
 // Each letter once, and ground/OptionNames.h names exactly the letters above
 // that read a value, each with the same kind of value.
 constexpr bool LettersAgreeWithTheirNames() {
@@ -133,9 +152,10 @@ constexpr bool LettersAgreeWithTheirNames() {
     int rows = 0;
     for (const OptionSpec& other : kOptions) rows += other.letter == spec.letter;
     if (rows != 1) return false;
-    const draxen_options::ValuedLetter* named = draxen_options::FindValuedLetter(spec.letter);
+    const int named = LetterRow(spec.letter);
     const ReadsValue value = ValueOf(spec.kind);
-    if ((named != nullptr) != value.reads || (named != nullptr && named->value != value.value)) return false;
+    if ((named >= 0) != value.reads || (named >= 0 && draxen_options::kValuedLetters[named].value != value.value))
+      return false;
   }
   for (const draxen_options::ValuedLetter& named : draxen_options::kValuedLetters) {
     bool found = false;
@@ -211,16 +231,19 @@ constexpr bool LongOptionsAgreeWithTheirNames() {
     int rows = 0;
     for (const LongSpec& other : kLongOptions) rows += other.name == spec.name;
     if (rows != 1 || spec.name.substr(0, 2) != "--") return false;
-    const draxen_options::ValuedLong* named = draxen_options::FindValuedLong(spec.name);
+    const int named = LongRow(spec.name);
     switch (spec.kind) {
       case LongKind::Flag:
-        if (named != nullptr) return false;
+        if (named >= 0) return false;
         break;
       case LongKind::Integer:
-        if (named == nullptr || named->value != draxen_options::ValueKind::Number || spec.min > spec.max) return false;
+        if (named < 0 || draxen_options::kValuedLongs[named].value != draxen_options::ValueKind::Number ||
+            spec.min > spec.max)
+          return false;
         break;
       case LongKind::Choice:
-        if (named == nullptr || named->value != draxen_options::ValueKind::Choice || spec.choices == spec.choicesEnd)
+        if (named < 0 || draxen_options::kValuedLongs[named].value != draxen_options::ValueKind::Choice ||
+            spec.choices == spec.choicesEnd)
           return false;
         break;
     }
