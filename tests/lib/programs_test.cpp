@@ -102,9 +102,12 @@ class IpasirApps : public ::testing::Test {
     const std::string dir = root + "/app/" + name;
     fs::create_directories(dir);
     fs::copy(kApps + "/" + name, dir, fs::copy_options::recursive);
-    const RunResult r = RunProgram(
-        Which("make"),
-        {"-s", "-C", dir, "IPASIRSOLVER=draxen", "CFLAGS=-O1 -DNDEBUG -w " + kSanitizer, "CC=gcc", "CXX=g++"}, 300);
+    const RunResult r =
+        RunProgram(Which("make"),
+                   {"-s", "-C", dir, "IPASIRSOLVER=draxen", "CFLAGS=-O1 -DNDEBUG -w " + kSanitizer, "CC=gcc", "CXX=g++",
+                    // Some makefiles set their own LINK=g++: the command line's wins.
+                    "LINK=g++ -O1 " + kSanitizer},
+                   300);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return dir + "/" + name;
   }
