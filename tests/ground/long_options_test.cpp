@@ -11,6 +11,7 @@
 
 #include "ground/Control.h"
 #include "ground/Options.h"
+#include "support/OptionWalk.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_test;
@@ -39,17 +40,7 @@ void ExpectSame(const LongSettings& want, const LongSettings& got) {
 
 // ParseOptions on "draxen ARGS"; returns the position of the file name.
 int Walk(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::vector<std::string> storage = {"draxen"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int index = ParseOptions(static_cast<int>(storage.size()), argv.data());
-  err = testing::internal::GetCapturedStderr();
-  out = testing::internal::GetCapturedStdout();
-  return index;
+  return draxen_test::WalkOptions(args, out, err);
 }
 
 TEST(LongOptions, DefaultsAndWhatEachOneStores) {

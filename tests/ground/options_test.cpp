@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ground/Options.h"
+#include "support/OptionWalk.h"
 #include "support/TestSupport.h"
 
 using namespace draxen_test;
@@ -109,19 +110,7 @@ struct WalkCase {
 // Runs ParseOptions in-process; returns its result, the captured echo and
 // the warnings.
 int Walk(const std::vector<std::string>& args, std::string& echo, std::string& warnings) {
-  std::vector<std::string> storage = {"draxen"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int index = ParseOptions(static_cast<int>(storage.size()), argv.data());
-  std::cout.flush();
-  std::cerr.flush();
-  warnings = testing::internal::GetCapturedStderr();
-  echo = testing::internal::GetCapturedStdout();
-  return index;
+  return draxen_test::WalkOptions(args, echo, warnings);
 }
 
 // A warning line as the walk writes it.

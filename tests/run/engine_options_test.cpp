@@ -17,6 +17,7 @@
 #include "ground/Control.h"
 #include "ground/OptionNames.h"
 #include "ground/Options.h"
+#include "support/OptionWalk.h"
 #include "support/Oracle.h"
 #include "support/TestSupport.h"
 
@@ -27,18 +28,7 @@ using draxen_test::WriteFile;
 
 namespace {
 
-int Walk(std::vector<std::string> args) {
-  args.insert(args.begin(), "draxen");
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int index = ParseOptions(static_cast<int>(args.size()), argv.data());
-  testing::internal::GetCapturedStderr();
-  testing::internal::GetCapturedStdout();
-  return index;
-}
+int Walk(const std::vector<std::string>& args) { return draxen_test::WalkOptions(args); }
 
 // An option of the list, a sample value, and whether the engine stored it.
 // Numbers are negative where the option takes them: a value that begins with
