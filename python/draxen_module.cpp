@@ -239,7 +239,7 @@ FileGoal LoadFile(draxen::Solver& solver, const std::string& path, const std::op
   using draxen_run::Comments;
   FileGoal goal;
   goal.path = path;
-  if (!draxen_check::IsFileToRead(path) && !forced) {
+  {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
       const int err = errno;
@@ -511,10 +511,10 @@ class PySolver {
 
   std::string Repr() const {
     if (!solver_) return "<draxen.Solver (closed)>";
+    if (busy_) return "<draxen.Solver (solving)>";  // the search's state is its own meanwhile
     std::string text = "<draxen.Solver " + std::to_string(solver_->vars()) + " variables, " + std::to_string(clauses_) +
                        " clauses, " + std::to_string(constraints_) + " PB constraints";
     if (goal_) text += ", read from " + goal_->path + " (" + goal_->format + ")";
-    if (busy_) return text + ", solving>";
     if (answered_)
       text += std::string(", last answer ") + (last_ == draxen::Status::SAT     ? "SAT"
                                                : last_ == draxen::Status::UNSAT ? "UNSAT"
