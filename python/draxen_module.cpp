@@ -805,7 +805,8 @@ they were.  Limits as for solve().)")
            "written, the WCNF cost).")
       .def("close", &PySolver::Close,
            "Frees the solver (a traced proof is written out); every later call but close() raises draxen.Error.")
-      .def("__enter__", [](py::object self) { return self; })
+      .def(
+          "__enter__", [](py::object self) { return self; }, "The solver itself, closed by __exit__.")
       .def(
           "__exit__",
           [](PySolver& self, py::args) {
