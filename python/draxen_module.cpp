@@ -208,14 +208,14 @@ draxen::Options OptionsOf(const py::kwargs& config, const char* where) {
 // What a file asks beyond its constraints: the objective (to minimise) and
 // how its optimum reads in the file's own terms.
 struct FileGoal {
-  std::string format;               // "cnf", "pair", "opb", "wcnf"
-  std::string path;                 // as given
-  int inputVars = 0;                // the input's variables (WCNF: before the relaxation ones)
-  bool hasObjective = false;        // terms to minimise
-  std::vector<draxen::Term> terms;  // minimised (a maximised objective negated)
-  bool negate = false;              // file value = -best + offset
-  int64_t offset = 0;               // WCNF: the weights of the empty soft clauses
-  bool anyModelOptimal = false;     // WCNF without soft clauses: every model costs offset
+  std::string format;                      // "cnf", "pair", "opb", "wcnf"
+  std::string path;                        // as given
+  int inputVars = 0;                       // the input's variables (WCNF: before the relaxation ones)
+  bool hasObjective = false;               // terms to minimise
+  std::vector<draxen::Term> terms;         // minimised (a maximised objective negated)
+  bool negate = false;                     // file value = -best + offset
+  int64_t offset = 0;                      // WCNF: the weights of the empty soft clauses
+  long long clauses = 0, constraints = 0;  // what was added
 };
 
 [[noreturn]] void FileError(const std::string& path, long line, const std::string& problem) {
@@ -268,7 +268,7 @@ FileGoal LoadFile(draxen::Solver& solver, const std::string& path, const std::op
       const draxen_check::Cnf cnf = draxen_check::ReadCnfText(path, std::move(input.text));
       goal.format = pbPath.empty() ? "cnf" : "pair";
       goal.inputVars = cnf.numVars;
-      for (const draxen_check::Clause& c : cnf.clauses) solver.add_clause(c.lits);
+      for (const draxen_check::Clause& c : cnf.clauses) solver.add_clause(c.lits), ++goal.clauses;
       if (!pbPath.empty()) {
         draxen_run::InputText pbInput;
         if (!draxen_run::ReadInput(pbPath, Comments::kKeep, pbInput, error)) Misuse(error);
@@ -280,6 +280,7 @@ FileGoal LoadFile(draxen::Solver& solver, const std::string& path, const std::op
                                 : b.type == "SE" ? draxen::Op::AtMost
                                                  : draxen::Op::Equal;
           solver.add_pb(terms, op, b.goal);
+          ++goal.constraints;
         }
         if (pb.objective >= 0) {
           goal.hasObjective = true;
@@ -300,6 +301,7 @@ FileGoal LoadFile(draxen::Solver& solver, const std::string& path, const std::op
                                                                    : draxen::Op::Equal;
         try {
           solver.add_pb(terms, op, c.rhs);
+          ++goal.constraints;
         } catch (const draxen::Error& e) {
           FileError(path, c.line, e.what());
         }
@@ -318,15 +320,15 @@ FileGoal LoadFile(draxen::Solver& solver, const std::string& path, const std::op
       goal.format = "wcnf";
       goal.inputVars = maxsat.numVars;
       goal.offset = static_cast<int64_t>(maxsat.constantCost);
-      if (maxsat.emptyHardLine != 0) solver.add_clause({});
+      if (maxsat.emptyHardLine != 0) solver.add_clause({}), ++goal.clauses;
       const draxen_opb::Problem problem = draxen_run::MaxSatProblem(maxsat);
       for (const draxen_opb::Constraint& c : problem.constraints) {
         std::vector<int> lits;
         for (const draxen_opb::Term& t : c.terms) lits.push_back(t.lit);
         solver.add_clause(lits);  // every constraint of a WCNF file is a clause
+        ++goal.clauses;
       }
-      goal.hasObjective = true;
-      goal.anyModelOptimal = !problem.objective.present;
+      goal.hasObjective = true;  // without soft clauses every model is optimal, of cost offset
       for (const draxen_opb::Term& t : problem.objective.terms) goal.terms.push_back(draxen::Term{t.coef, t.lit});
     }
   } catch (const draxen_check::InputError& e) {
@@ -528,7 +530,8 @@ class PySolver {
     std::optional<std::string> forced;
     if (!format.is_none()) forced = format.cast<std::string>();
     solver->goal_ = LoadFile(*solver->solver_, PathOf(path), forced);
-    solver->clauses_ = 0;
+    solver->clauses_ = solver->goal_->clauses;
+    solver->constraints_ = solver->goal_->constraints;
     return solver;
   }
 

@@ -341,6 +341,7 @@ def test_files_of_every_format_solve_to_the_brute_force_optimum(tmp_path, compre
         assert all(holds(c, a) for c in constraints) and pb_sum(objective, a) == r.optimum
         s = draxen.Solver.from_file(path)
         assert s.file_format == "opb" and s.file_value(s.minimize(s.objective)) == r.optimum
+        assert f"0 clauses, {len(constraints)} PB constraints" in repr(s)
 
     # The pair: the CNF file and its ".pb" file (the PB file stays plain).
     blocks = ["* the PB file"]
@@ -351,6 +352,10 @@ def test_files_of_every_format_solve_to_the_brute_force_optimum(tmp_path, compre
     r = draxen.solve_file(write(tmp_path / ("c.cnf" + suffix), cnf))
     expected = brute_min(n, constraints, objective)
     assert r.format == "pair" and r.optimum == expected
+    if expected is not None:
+        a = model_tuple(r.model, n)
+        assert r.status == "OPTIMUM FOUND" and all(holds(c, a) for c in constraints)
+        assert pb_sum(objective, a) == expected
 
     # WCNF, both forms: hard clauses and weighted soft ones (an empty one too).
     soft = [(rng.randint(1, 20), random_clause(rng, n, rng.randint(1, 2))) for _ in range(6)]
