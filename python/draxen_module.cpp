@@ -112,30 +112,40 @@ py::object Items(py::handle iterable, const char* where, const char* what) {
   return py::reinterpret_steal<py::object>(seq);
 }
 
+// Item k of a fast sequence, held: reading an item may run Python code
+// (__index__) that changes the list.
+py::object Item(const py::object& seq, Py_ssize_t k) {
+  return py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(seq.ptr(), k));
+}
+
 // Appends the literals of an iterable to out.
 void AppendLits(py::handle iterable, const char* where, std::vector<int>& out) {
   const py::object seq = Items(iterable, where, "literals (ints)");
-  const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(seq.ptr());
-  for (Py_ssize_t k = 0; k < n; ++k) out.push_back(LitOf(items[k], where));
+  for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(seq.ptr()); ++k) {
+    PyObject* item = PySequence_Fast_GET_ITEM(seq.ptr(), k);
+    if (PyLong_CheckExact(item)) {
+      out.push_back(LitOf(item, where));  // runs no Python code
+    } else {
+      const py::object held = Item(seq, k);
+      out.push_back(LitOf(held.ptr(), where));
+    }
+  }
 }
 
 std::vector<draxen::Term> TermsOf(py::handle iterable, const char* where) {
   const py::object seq = Items(iterable, where, "(coefficient, literal) pairs");
-  const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(seq.ptr());
   std::vector<draxen::Term> terms;
-  terms.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t k = 0; k < n; ++k) {
-    PyObject* pair = items[k];
-    if (!PyTuple_Check(pair) && !PyList_Check(pair))
-      throw py::type_error(std::string(where) + ": a term is a (coefficient, literal) pair, not " + TypeName(pair));
-    const py::object two = py::reinterpret_steal<py::object>(PySequence_Fast(pair, "not a pair"));
-    if (PySequence_Fast_GET_SIZE(two.ptr()) != 2)
+  terms.reserve(static_cast<std::size_t>(PySequence_Fast_GET_SIZE(seq.ptr())));
+  for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(seq.ptr()); ++k) {
+    const py::object pair = Item(seq, k);
+    if (!PyTuple_Check(pair.ptr()) && !PyList_Check(pair.ptr()))
+      throw py::type_error(std::string(where) + ": a term is a (coefficient, literal) pair, not " +
+                           TypeName(pair.ptr()));
+    if (PySequence_Fast_GET_SIZE(pair.ptr()) != 2)
       throw py::type_error(std::string(where) + ": a term is a (coefficient, literal) pair, not a sequence of " +
-                           std::to_string(PySequence_Fast_GET_SIZE(two.ptr())));
-    PyObject** both = PySequence_Fast_ITEMS(two.ptr());
-    terms.push_back(draxen::Term{Int64Of(both[0], where, "a coefficient"), LitOf(both[1], where)});
+                           std::to_string(PySequence_Fast_GET_SIZE(pair.ptr())));
+    const py::object coef = Item(pair, 0), lit = Item(pair, 1);
+    terms.push_back(draxen::Term{Int64Of(coef.ptr(), where, "a coefficient"), LitOf(lit.ptr(), where)});
   }
   return terms;
 }
@@ -363,13 +373,11 @@ class PySolver {
   void AddClauses(py::handle clauses) {
     draxen::Solver& s = Use("add_clauses");
     const py::object seq = Items(clauses, "add_clauses", "clauses (iterables of ints)");
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
-    PyObject** items = PySequence_Fast_ITEMS(seq.ptr());
     // Every clause read before any is added: a bad one leaves the solver as it was.
     std::vector<int> flat;
     std::vector<std::size_t> ends;
-    for (Py_ssize_t k = 0; k < n; ++k) {
-      AppendLits(items[k], "add_clauses", flat);
+    for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(seq.ptr()); ++k) {
+      AppendLits(Item(seq, k), "add_clauses", flat);
       ends.push_back(flat.size());
     }
     std::size_t begin = 0;
