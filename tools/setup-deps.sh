@@ -5,7 +5,8 @@
 # liblzma, libzstd) with the command-line tools the tests compress with, and
 # for tools/draxen-campaign GNU parallel, GNU time, Debian's matplotlib (seen by
 # /usr/bin/python3) and Slurm with munge (its Slurm engine, run in the tests
-# on the one-node cluster of tools/slurm-local).
+# on the one-node cluster of tools/slurm-local), and for the Python module
+# (python/) Debian's pybind11, the Python headers and pytest.
 #   tools/setup-deps.sh [fuzz] [bench]
 # fuzz adds clang (libFuzzer), bench adds Google Benchmark.
 set -euo pipefail
@@ -30,6 +31,11 @@ command -v parallel >/dev/null 2>&1 || missing+=(parallel)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || missing+=(python3-matplotlib)
 { command -v sbatch && command -v slurmctld && command -v slurmd; } >/dev/null 2>&1 || missing+=(slurm-wlm)
 command -v munged >/dev/null 2>&1 || command -v /usr/sbin/munged >/dev/null 2>&1 || missing+=(munge)
+[ -f /usr/lib/cmake/pybind11/pybind11Config.cmake ] || [ -f /usr/share/cmake/pybind11/pybind11Config.cmake ] ||
+  missing+=(pybind11-dev)
+/usr/bin/python3 -c 'import pybind11' >/dev/null 2>&1 || missing+=(python3-pybind11)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || missing+=(python3-dev)
+/usr/bin/python3 -c 'import pytest' >/dev/null 2>&1 || missing+=(python3-pytest)
 for extra in "$@"; do
   case "$extra" in
     fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;
