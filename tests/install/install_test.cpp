@@ -96,15 +96,15 @@ std::string Installed::failure_;
 TEST_F(Installed, EveryFileLandsInItsFolder) {
   const std::string lib = DRAXEN_INSTALL_LIBDIR;
   const std::string major = kVersion.substr(0, kVersion.find('.'));
-  for (const std::string& program : {"draxen", "draxen-run", "draxen-opb", "draxen-check", "draxen-campaign"})
-    EXPECT_TRUE(Executable(Path("bin/" + program))) << program;
+  for (const char* program : {"draxen", "draxen-run", "draxen-opb", "draxen-check", "draxen-campaign"})
+    EXPECT_TRUE(Executable(Path(std::string("bin/") + program))) << program;
   for (const std::string& file :
        {lib + "/libdraxen.a", lib + "/libdraxen.so." + kVersion, lib + "/libipasirdraxen.a",
         lib + "/cmake/Draxen/DraxenConfig.cmake", lib + "/cmake/Draxen/DraxenConfigVersion.cmake",
         lib + "/cmake/Draxen/DraxenTargets.cmake", lib + "/pkgconfig/draxen.pc", lib + "/pkgconfig/ipasirdraxen.pc"})
     EXPECT_TRUE(fs::is_regular_file(Path(file))) << file;
   // The linker's name and the loader's (the SONAME) lead to the versioned file.
-  for (const std::string& link : {"/libdraxen.so", "/libdraxen.so." + major}) {
+  for (const std::string& link : {std::string("/libdraxen.so"), "/libdraxen.so." + major}) {
     EXPECT_TRUE(fs::is_symlink(Lib() + link)) << link;
     EXPECT_EQ(fs::canonical(Lib() + link), fs::canonical(Lib() + "/libdraxen.so." + kVersion)) << link;
   }
@@ -149,9 +149,9 @@ TEST_F(Installed, ACMakeProjectFindsThePackageAndLinksEachTarget) {
       << configure.out;
   const RunResult built = RunProgram(DRAXEN_CMAKE, {"--build", build}, 300);
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  for (const std::string& program : {"library_shared", "library_static"}) {
+  for (const char* program : {"library_shared", "library_static"}) {
     SCOPED_TRACE(program);
-    ExpectLibraryAnswer(RunProgram(build + "/" + program, {}));
+    ExpectLibraryAnswer(RunProgram(build + "/" + std::string(program), {}));
   }
   ExpectIpasirAnswer(RunProgram(build + "/ipasir", {}));
   // The shared one loads the installed libdraxen.so by its SONAME.
@@ -216,7 +216,7 @@ TEST_F(Installed, TheProgramsFindEachOtherBesideThemselves) {
   const RunResult check = RunProgram(Path("bin/draxen-check"), {cnf, dir + "/answer"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   // draxen-opb too.
-  draxen_test::WriteFile(dir + "/small.opb", "min: +1 x1 +1 x2 ;\n+1 x1 +1 x2 >= 1 ;\n");
+  draxen_test::WriteFile(dir + "/small.opb", "* #variable= 2 #constraint= 1\nmin: +1 x1 +1 x2 ;\n+1 x1 +1 x2 >= 1 ;\n");
   const RunResult opb = RunProgram(Path("bin/draxen-opb"), {"solve", dir + "/small.opb"});
   EXPECT_EQ(opb.status, 30) << opb.out << opb.err;
   EXPECT_NE(opb.out.find("o 1\ns OPTIMUM FOUND\n"), std::string::npos) << opb.out;

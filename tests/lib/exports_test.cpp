@@ -61,10 +61,10 @@ TEST(LibraryExports, TheSharedLibraryExportsThePublicApiAlone) {
         name == "_init" || name == "_fini" || name == "_edata" || name == "_end" || name == "__bss_start";
     if ((!api || internal) && !runtime) wrong += "  " + name + "\n";
   }
-  EXPECT_EQ(wrong, "") << "exported beside the public API:\n" << wrong;
+  EXPECT_TRUE(wrong.empty()) << "exported beside the public API:\n" << wrong;
   // The API itself is there: a constructor, members of each part of
   // draxen.hpp, and draxen::Error's type, which a program catches by.
-  for (const std::string& wanted :
+  for (const char* wanted :
        {"draxen::Solver::Solver(draxen::Options const&)", "draxen::Solver::~Solver()", "draxen::Solver::add(int)",
         "draxen::Solver::solve()", "draxen::Solver::val(int) const", "draxen::Solver::interrupt()",
         "draxen::Options::Presets[abi:cxx11]()", "typeinfo for draxen::Error"})
