@@ -29,13 +29,21 @@
 #include <string>
 #include <vector>
 
+// What libdraxen.so exports: the library is compiled with hidden visibility,
+// and these declarations alone are marked for export.
+#if defined(__GNUC__) || defined(__clang__)
+#define DRAXEN_API __attribute__((visibility("default")))
+#else
+#define DRAXEN_API
+#endif
+
 namespace draxen {
 
 // The largest variable: 2^28.
 constexpr int kMaxVar = 1 << 28;
 
 // What misuse throws; the message says what was wrong.
-class Error : public std::logic_error {
+class DRAXEN_API Error : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
@@ -64,7 +72,7 @@ struct Term {
 // draxen-run's fast core: "fast" (glue restarts), "fast-luby" (Luby restarts
 // of 100 conflicts), "fast-target" (glue restarts alternating with stable
 // phases toward the longest assignment met).
-struct Options {
+struct DRAXEN_API Options {
   bool luby = false;                // Luby restarts in place of glue restarts
   bool target = false;              // alternating focused and stable phases
   int seed = 0;                     // != 0: a seeded order of the first decisions
@@ -97,7 +105,7 @@ struct Optimum {
   int64_t lowerBound = 0;           // no model has a lower value (proved)
 };
 
-class Solver {
+class DRAXEN_API Solver {
  public:
   explicit Solver(const Options& options = Options());
   ~Solver();
