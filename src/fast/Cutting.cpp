@@ -31,6 +31,7 @@ constexpr __int128 kMax = INT64_MAX;
 }  // namespace
 
 bool Solver::LearnPb() {
+  if (learnedPbs.size() >= cfg.learnedPbLimit) return false;
   const std::size_t vars = static_cast<std::size_t>(numVars) + 1;
   if (cpCoef.size() < vars) {
     cpCoef.resize(vars, 0);
