@@ -16,6 +16,9 @@ const std::vector<Config>& Configs() {
        {"--fast-target", "-e", "1"},
        "the fast core on PB constraints (64-bit, a slack counter each): glue restarts alternating with stable "
        "phases that decide toward the longest assignment met"},
+      {"fast-pb-cp",
+       {"--fast-target", "--fast-cp", "-e", "1"},
+       "fast-pb with conflict analysis by cutting planes: PB constraints learned where the analysis meets one"},
       {"fast-linear",
        {"--fast", "--fast-opt", "linear", "-e", "1"},
        "the fast core's linear search on the objective (64-bit): each model's phases decided first, the learned "

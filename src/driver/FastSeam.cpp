@@ -32,6 +32,7 @@ fast::Config ConfigFromOptions() {
   fast::Config c;
   c.luby = FastLuby;
   c.target = FastTarget;
+  c.cuttingPlanes = FastCp;
   c.reduceInterval = FastReduceInterval;
   c.seed = RandomSeed;
   c.timeLimit = static_cast<double>(TimeLimit);

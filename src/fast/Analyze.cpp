@@ -111,9 +111,11 @@ bool Solver::AnalyzeConflict() {
   int open = 0;
   Lit one = 0;
   Range r;
+  bool metPb = false;  // a PB constraint met: cutting planes may learn from it
   if (conflictRef == kBinaryWatch) {
     r = Range{conflictBinary, conflictBinary + 2};
   } else if ((conflictRef & kReasonKindMask) == kOutsideReason) {
+    metPb = true;
     conflictLits.clear();
     ExplainPbConflict(conflictRef & ~kReasonKindMask, conflictLits);
     const long long size = static_cast<long long>(conflictLits.size());
@@ -144,6 +146,7 @@ bool Solver::AnalyzeConflict() {
     if (--open == 0) break;
     const uint32_t why = reason[VarOf(uip)];
     if ((why & kReasonKindMask) == 0 && ClauseLearned(why)) MeetLearned(why);
+    metPb = metPb || (why & kReasonKindMask) == kOutsideReason;
     r = ReasonRange(why, uip, one);
   }
   c[0] = Neg(uip);
@@ -151,6 +154,8 @@ bool Solver::AnalyzeConflict() {
   toClear.assign(c.begin() + 1, c.end());
   Minimize();
   for (Lit lit : toClear) seen[VarOf(lit)] = 0;
+  // Not with a proof (DRAT has no PB steps), nor with a test's explainer.
+  if (metPb && cfg.cuttingPlanes && proof == nullptr && !explainOutside && LearnPb()) return true;
 
   // The highest level among the rest goes second: it is the backjump level,
   // and the second watch.

@@ -49,6 +49,14 @@ struct Config {
   uint32_t tier2Glue = 6;
   long long reduceInterval = 2000;
   long long reduceStep = 300;
+  // Conflict analysis by cutting planes (Cutting.cpp): a conflict whose
+  // analysis meets a PB constraint learns a PB constraint, kept and reduced
+  // beside the learned clauses; clausal learning where that fails.
+  bool cuttingPlanes = false;
+  // Learned PB constraints kept at most (each costs every assignment of one
+  // of its literals a counter update): past it, clauses are learned until a
+  // reduction makes room.
+  uint32_t learnedPbLimit = 500;
 
   // ---- decisions (Decide.cpp)
   double decay = 0.95;  // the activity increment grows by 1/decay per conflict

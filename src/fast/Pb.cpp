@@ -104,7 +104,8 @@ bool Solver::PropagatePb(Lit falseLit) {
 }
 
 void Solver::ExplainPb(uint32_t pb, Lit implied, std::vector<Lit>& out) {
-  const FastPb& c = pbs[pb];
+  FastPb& c = pbs[pb];
+  if (c.flags & kPbLearned) c.flags = (c.flags & ~kPbUsedMask) | (2u << kPbUsedShift);
   int64_t coef = 0;
   for (const PbOccur& o : pbOccurs[implied])
     if (o.pb == pb) {

@@ -49,6 +49,7 @@ void Solver::Reduce() {
     return ClauseSize(a) > ClauseSize(b);
   });
   for (std::size_t k = 0; k < candidates.size() / 2; ++k) DeleteClause(candidates[k]);
+  ReducePb();
   CompactArena();
   reduceStep += cfg.reduceStep;
   reduceAt = stats.conflicts + reduceStep;

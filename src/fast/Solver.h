@@ -120,7 +120,16 @@ struct FastPb {
   uint32_t size = 0;
   uint32_t falseCount = 0;  // its false literals counted in the slack, in
                             // trail order: pbFalse[begin, begin + falseCount)
+  uint32_t glue = 0;        // a learned constraint's glue when learned
+  uint32_t flags = 0;       // kPbLearned, kPbDead, its use (kPbUsedMask)
 };
+// A learned constraint (config().cuttingPlanes) is reduced as a learned
+// clause is, by glue and recent use; a deleted one leaves a dead slot with
+// no terms, which the next learned constraint takes.
+constexpr uint32_t kPbLearned = 1u;
+constexpr uint32_t kPbDead = 2u;
+constexpr uint32_t kPbUsedShift = 2;
+constexpr uint32_t kPbUsedMask = 3u << kPbUsedShift;
 struct PbTermRef {
   int64_t coef;
   Lit lit;
@@ -152,6 +161,8 @@ struct Stats {
   long long pbImplied = 0;          // literals implied by PB constraints
   long long pbConflicts = 0;        // conflicts found in PB constraints
   long long pbLongestConflict = 0;  // most literals in a PB conflict's clause
+  long long pbLearned = 0;          // PB constraints learned (counted in `learned` too)
+  long long pbDeleted = 0;          // learned PB constraints deleted
 };
 
 // The answer of a search.
@@ -329,6 +340,19 @@ class Solver {
   // Learns a clause from the conflict, backjumps and asserts it.  Returns false
   // when the conflict is at level 0 (the formula is refuted).
   bool AnalyzeConflict();
+  // Cutting planes (Cutting.cpp): derives a PB constraint from the conflict,
+  // asserting at an earlier level, learns it, backjumps and asserts it.
+  // False, with nothing changed, when the derivation fails (a step would
+  // overflow, or the result is a clause): clausal learning then goes on.
+  bool LearnPb();
+  // Adds a learned  sum terms >= bound  (distinct variables, coefficients
+  // > 0 and at most the bound, summing within 64 bits) at the present level,
+  // where it must not be violated, in a dead slot or a new one; implies what
+  // it forces.
+  uint32_t AddLearnedPb(std::vector<PbTermRef>& terms, int64_t bound, uint32_t glue);
+  // At level 0: deletes the learned PB constraints satisfied there and the
+  // worse half of those neither core nor recently used.
+  void ReducePb();
 
   // ---- decisions (Decide.cpp)
   void HeapInsert(uint32_t v);
@@ -421,6 +445,13 @@ class Solver {
   uint64_t stamp = 0;                   // current glue-count stamp
   std::vector<int> proofScratch;        // a clause in DIMACS for the proof
   std::vector<uint32_t> reduceScratch;  // reduction's candidates
+  std::vector<int64_t> cpCoef;          // cutting planes: per variable, the
+  std::vector<Lit> cpLit;               // coefficient (0 = none) and literal
+  std::vector<unsigned char> cpListed;  // of the constraint derived, its
+  std::vector<uint32_t> cpVars;         // variables (some with 0), and its
+  __int128 cpDegree = 0;                // degree
+  std::vector<PbTermRef> cpReason;      // a reason, weakened and divided
+  std::vector<PbTermRef> cpLearned;     // the constraint learned
 
   // ---- restarts
   double glueFast = 0.0;             // moving average of recent glues
@@ -460,10 +491,15 @@ class Solver {
   std::vector<std::vector<PbOccur>> pbOccurs;  // per literal: where it occurs; empty
                                                // until the first constraint
   std::vector<Lit> conflictLits;               // a PB conflict as a clause of false literals
-  std::vector<unsigned char> bestPhase;        // per variable: the best model's value
-                                               // (1 true), decided first when set;
-                                               // empty until FollowModel
-  bool decideBest = false;                     // decisions follow bestPhase
+  std::vector<uint32_t> learnedPbs;            // the learned constraints' slots
+  std::vector<uint32_t> pbFree;                // dead slots, taken first
+  // Called with every learned PB constraint (terms, bound) before it is
+  // added; empty = never.  For tests that check each one is implied.
+  std::function<void(const std::vector<PbTermRef>&, int64_t)> learnPbHook;
+  std::vector<unsigned char> bestPhase;  // per variable: the best model's value
+                                         // (1 true), decided first when set;
+                                         // empty until FollowModel
+  bool decideBest = false;               // decisions follow bestPhase
 
   Stats stats;
 

@@ -130,6 +130,7 @@ const OptOptionSet kOptionSets[] = {
     {"FastCore", {"--fast"}, 217000},
     {"FastCoreLuby", {"--fast-luby", "--fast-reduce", "5"}, 218000},
     {"FastCoreTarget", {"--fast-target"}, 219000},
+    {"FastCoreCuttingPlanes", {"--fast-cp", "--fast-reduce", "5"}, 220000},
 };
 
 // Runs one problem and returns what is wrong with its answer, or "" when it

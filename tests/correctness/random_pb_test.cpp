@@ -86,6 +86,7 @@ const PBOptionSet kOptionSets[] = {
     {"FastCore", {"--fast"}, 114000},
     {"FastCoreLubyReduce", {"--fast-luby", "--fast-reduce", "3"}, 115000},
     {"FastCoreTarget", {"--fast-target"}, 116000},
+    {"FastCoreCuttingPlanes", {"--fast-cp", "--fast-reduce", "3"}, 117000},
 };
 
 class RandomPB : public ::testing::TestWithParam<PBOptionSet> {};

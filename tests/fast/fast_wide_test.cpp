@@ -22,6 +22,9 @@ const Mode kModes[] = {
     {"LinearLuby", {"--fast-luby", "--fast-reduce", "5"}},
     {"Cores", {"--fast", "--fast-opt", "cores"}},
     {"CoresLinear", {"--fast-target", "--fast-opt", "cores-linear"}},
+    {"LinearCuttingPlanes", {"--fast-cp", "--fast-reduce", "5"}},
+    {"CoresCuttingPlanes", {"--fast-cp", "--fast-opt", "cores"}},
+    {"CoresLinearCuttingPlanes", {"--fast-target", "--fast-cp", "--fast-opt", "cores-linear"}},
 };
 
 const WeightScale kScales[] = {WeightScale::Small, WeightScale::Near2To31, WeightScale::Near2To62};

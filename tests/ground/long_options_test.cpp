@@ -1,4 +1,4 @@
-// The long options (--fast, --fast-luby, --fast-target, --fast-reduce N,
+// The long options (--fast, --fast-luby, --fast-target, --fast-cp, --fast-reduce N,
 // --fast-opt MODE, --report-fd N): their defaults, the settings they store,
 // the fast core each --fast* option selects, and the usage error, exact to
 // the byte, for anything else.
@@ -20,19 +20,22 @@ namespace {
 
 // The settings of the long options.
 struct LongSettings {
-  bool fastCore, fastLuby, fastTarget;
+  bool fastCore, fastLuby, fastTarget, fastCp;
   int fastReduceInterval;
   FastOptMode fastOpt;
   int reportFd;
 
-  static LongSettings Current() { return {FastCore, FastLuby, FastTarget, FastReduceInterval, FastOpt, ReportFd}; }
-  static LongSettings Defaults() { return {false, false, false, 2000, FastOptMode::Linear, -1}; }
+  static LongSettings Current() {
+    return {FastCore, FastLuby, FastTarget, FastCp, FastReduceInterval, FastOpt, ReportFd};
+  }
+  static LongSettings Defaults() { return {false, false, false, false, 2000, FastOptMode::Linear, -1}; }
 };
 
 void ExpectSame(const LongSettings& want, const LongSettings& got) {
   EXPECT_EQ(want.fastCore, got.fastCore);
   EXPECT_EQ(want.fastLuby, got.fastLuby);
   EXPECT_EQ(want.fastTarget, got.fastTarget);
+  EXPECT_EQ(want.fastCp, got.fastCp);
   EXPECT_EQ(want.fastReduceInterval, got.fastReduceInterval);
   EXPECT_EQ(want.fastOpt, got.fastOpt);
   EXPECT_EQ(want.reportFd, got.reportFd);
@@ -54,6 +57,7 @@ TEST(LongOptions, DefaultsAndWhatEachOneStores) {
       {"--fast", {"--fast"}, [](LongSettings& s) { s.fastCore = true; }},
       {"--fast-luby", {"--fast-luby"}, [](LongSettings& s) { s.fastCore = s.fastLuby = true; }},
       {"--fast-target", {"--fast-target"}, [](LongSettings& s) { s.fastCore = s.fastTarget = true; }},
+      {"--fast-cp", {"--fast-cp"}, [](LongSettings& s) { s.fastCore = s.fastCp = true; }},
       {"--fast-reduce",
        {"--fast-reduce", "17"},
        [](LongSettings& s) {
