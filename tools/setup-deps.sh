@@ -7,7 +7,8 @@
 # /usr/bin/python3) and Slurm with munge (its Slurm engine, run in the tests
 # on the one-node cluster of tools/slurm-local).
 #   tools/setup-deps.sh [fuzz] [bench]
-# fuzz adds clang (libFuzzer), bench adds Google Benchmark.
+# fuzz adds clang (libFuzzer), bench adds Google Benchmark and cadical's
+# library (libcadical-dev, the peer of bench/ipasir).
 set -euo pipefail
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
@@ -33,7 +34,10 @@ command -v munged >/dev/null 2>&1 || command -v /usr/sbin/munged >/dev/null 2>&1
 for extra in "$@"; do
   case "$extra" in
     fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;
-    bench) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
+    bench)
+      [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+      [ -f /usr/lib/x86_64-linux-gnu/libcadical.a ] || missing+=(libcadical-dev)
+      ;;
     *) echo "setup-deps.sh: unknown extra '$extra' (fuzz, bench)" >&2; exit 2 ;;
   esac
 done

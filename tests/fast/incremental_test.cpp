@@ -111,7 +111,9 @@ TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
           }
         }
         std::string fault;
-        if (!s.Refuted()) EXPECT_TRUE(s.WatchInvariantHolds(&fault)) << where << " after adding: " << fault;
+        if (!s.Refuted()) {
+          EXPECT_TRUE(s.WatchInvariantHolds(&fault)) << where << " after adding: " << fault;
+        }
       }
     }
     // The sweep meets every kind of answer.
