@@ -8,7 +8,8 @@
 # on the one-node cluster of tools/slurm-local), and for the Python module
 # (python/) Debian's pybind11, the Python headers and pytest.
 #   tools/setup-deps.sh [fuzz] [bench]
-# fuzz adds clang (libFuzzer), bench adds Google Benchmark.
+# fuzz adds clang (libFuzzer), bench adds Google Benchmark and cadical's
+# library (libcadical-dev, the peer of bench/ipasir).
 set -euo pipefail
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
@@ -39,7 +40,10 @@ ls /usr/include/python3*/Python.h >/dev/null 2>&1 || missing+=(python3-dev)
 for extra in "$@"; do
   case "$extra" in
     fuzz) command -v clang++ >/dev/null 2>&1 || missing+=(clang) ;;
-    bench) [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev) ;;
+    bench)
+      [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+      [ -f /usr/lib/x86_64-linux-gnu/libcadical.a ] || missing+=(libcadical-dev)
+      ;;
     *) echo "setup-deps.sh: unknown extra '$extra' (fuzz, bench)" >&2; exit 2 ;;
   esac
 done

@@ -70,6 +70,14 @@ struct Config {
   long long shrinkBudget = 1000;   // conflicts to shrink one core
   long long exhaustBudget = 1000;  // conflicts to push one totalizer's bound
 
+  // ---- incremental use (Incremental.cpp, Search.cpp)
+  // A search under assumptions keeps the levels of the assumptions that it
+  // repeats from the search before (the same literals in the same places),
+  // and a clause added between searches takes back only the levels that it
+  // needs, in place of returning to level 0 each time.  The library sets it;
+  // the program leaves it off, as its searches would otherwise change.
+  bool keepTrail = false;
+
   // ---- limits
   double timeLimit = 1000.0;     // CPU seconds of search from the clock's start
   long long conflictLimit = -1;  // conflicts in all; -1 = none

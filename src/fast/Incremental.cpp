@@ -70,31 +70,59 @@ bool Solver::AddClause(std::vector<Lit>& lits) {
     if (lit < 2 || VarOf(lit) > static_cast<uint32_t>(numVars))
       CheckFailed("fast/Incremental", "AddClause", "literal of a variable 1..numVars");
   if (refuted) return false;
-  Backtrack(0);
+  // The levels above 0 stay (config().keepTrail) only over a trail that is
+  // fully propagated; a search stopped right after learning is not.
+  if (!cfg.keepTrail || propagated < trail.size()) Backtrack(0);
   std::sort(lits.begin(), lits.end());
   lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
   for (std::size_t k = 1; k < lits.size(); ++k)
     if (lits[k] == Neg(lits[k - 1])) return true;
   std::size_t kept = 0;
   for (Lit lit : lits) {
-    if (value[lit] > 0) return true;  // satisfied for good
-    if (value[lit] == 0) lits[kept++] = lit;
+    const bool fixed = value[lit] != 0 && level[VarOf(lit)] == 0;
+    if (fixed && value[lit] > 0) return true;  // satisfied for good
+    if (!fixed) lits[kept++] = lit;
   }
   lits.resize(kept);
   if (lits.empty()) {
     refuted = true;
     return false;
   }
-  if (lits.size() == 1)
+  if (lits.size() == 1) {
+    Backtrack(0);
     Assign(lits[0], kNoReason);
-  else if (lits.size() == 2)
-    AddBinary(lits[0], lits[1]);
-  else
-    WatchClause(NewClause(lits.data(), static_cast<uint32_t>(lits.size()), false, 0));
+  } else {
+    if (DecisionLevel() > 0) WatchAboveLevelZero(lits);
+    if (lits.size() == 2)
+      AddBinary(lits[0], lits[1]);
+    else
+      WatchClause(NewClause(lits.data(), static_cast<uint32_t>(lits.size()), false, 0));
+  }
   // Level 0 is left fully propagated, also when an earlier search stopped
-  // right after learning a unit.
-  if (!Propagate()) refuted = true;
+  // right after learning a unit; above it the trail was (the clause is
+  // neither unit nor false there).
+  if (DecisionLevel() == 0 && !Propagate()) refuted = true;
   return !refuted;
+}
+
+// A clause of two or more literals, none fixed at level 0, about to be
+// watched while the trail is above level 0: its two best literals go first
+// (true or unassigned ones, then false ones of the highest levels), and
+// the levels are taken back until its watches keep the watch invariant.
+void Solver::WatchAboveLevelZero(std::vector<Lit>& lits) {
+  const auto better = [this](Lit a, Lit b) {
+    if (value[b] < 0) return value[a] >= 0 || level[VarOf(a)] > level[VarOf(b)];
+    return false;
+  };
+  for (std::size_t w = 0; w < 2; ++w)
+    for (std::size_t k = w + 1; k < lits.size(); ++k)
+      if (better(lits[k], lits[w])) std::swap(lits[k], lits[w]);
+  if (value[lits[1]] >= 0) return;  // two watches that are not false
+  // A false second watch is allowed beside a true first one assigned no
+  // later; else both are freed by taking back the second one's level.
+  const int second = level[VarOf(lits[1])];
+  if (value[lits[0]] > 0 && level[VarOf(lits[0])] <= second) return;
+  Backtrack(second - 1);
 }
 
 }  // namespace fast

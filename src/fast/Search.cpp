@@ -103,7 +103,19 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
   long long limit = cfg.conflictLimit;
   if (conflictLimit >= 0 && (limit < 0 || conflictLimit < limit)) limit = conflictLimit;
   if (limit >= 0 && stats.conflicts >= limit) return Result::Unknown;
-  Backtrack(0);
+  if (cfg.keepTrail) {
+    // Levels 1..DecisionLevel() that are assumption levels hold the last
+    // search's assumptions in order: those that come again in the same
+    // places stay, with everything they implied.
+    const std::size_t most =
+        std::min({static_cast<std::size_t>(DecisionLevel()), lastAssumptions.size(), assumptions.size()});
+    std::size_t same = 0;
+    while (same < most && assumptions[same] == lastAssumptions[same]) ++same;
+    Backtrack(static_cast<int>(same));
+    lastAssumptions.assign(assumptions.begin(), assumptions.end());
+  } else {
+    Backtrack(0);
+  }
   for (;;) {
     if (!Propagate()) {
       if (!AnalyzeConflict()) {
@@ -136,7 +148,10 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
         decided = true;
       }
     }
-    if (!decided && !Decide()) return Result::Sat;
+    // An assumption's level costs no more than a propagation: the limits
+    // are looked at after the decisions of the search only.
+    if (decided) continue;
+    if (!Decide()) return Result::Sat;
     if (LimitReached()) return Result::Unknown;
   }
 }

@@ -473,9 +473,11 @@ class Solver {
                                     // removal of satisfied clauses
 
   // ---- incremental use
-  bool refuted = false;  // the formula is refuted at level 0 (by its clauses,
-                         // or a PB constraint added or tightened there):
-                         // every later search is Unsat at once
+  std::vector<Lit> lastAssumptions;  // config().keepTrail: those of the last
+                                     // search, one per level from level 1
+  bool refuted = false;              // the formula is refuted at level 0 (by its clauses,
+                                     // or a PB constraint added or tightened there):
+                                     // every later search is Unsat at once
 
   // ---- outside constraints: fills `out` with a clause whose first literal
   // is `implied` and whose others are false, the reason of a literal with an
@@ -508,6 +510,7 @@ class Solver {
   bool AddInputClause(std::vector<Lit>& c);
   // The assumption `failed` is false: the assumptions that imply its negation.
   void FinalCore(Lit failed, std::vector<Lit>& core);
+  void WatchAboveLevelZero(std::vector<Lit>& lits);
   void WriteLearnedToProof();
   void ProveFacts();
   bool Luby();

@@ -36,12 +36,16 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A literal the caller gave, checked: not 0 and its variable in 1..kMaxVar.
-int Checked(int lit, const char* where) {
+[[noreturn]] __attribute__((cold, noinline)) void RefuseLiteral(int lit, const char* where) {
   if (lit == 0) throw Error(std::string(where) + ": literal 0 is not a literal");
-  if (lit == INT_MIN || std::abs(lit) > kMaxVar)
-    throw Error(std::string(where) + ": literal " + std::to_string(lit) + " is past the largest variable " +
-                std::to_string(kMaxVar));
+  throw Error(std::string(where) + ": literal " + std::to_string(lit) + " is past the largest variable " +
+              std::to_string(kMaxVar));
+}
+
+// A literal the caller gave, checked: not 0 and its variable in 1..kMaxVar
+// (INT_MIN, whose negation does not exist, is past it).
+inline int Checked(int lit, const char* where) {
+  if (lit == 0 || lit < -kMaxVar || lit > kMaxVar) RefuseLiteral(lit, where);
   return lit;
 }
 
@@ -163,17 +167,24 @@ std::vector<std::string> Options::Presets() { return {"fast", "fast-luby", "fast
 struct Solver::Impl {
   fast::Config cfg;
   std::unique_ptr<fast::Solver> core;
-  bool loading = true;         // the core takes clauses as a formula (no solve, no PB yet)
-  int maxVar = 0;              // the largest variable mentioned
-  std::vector<int> open;       // the clause add() builds
-  std::vector<int> clauseLog;  // every clause, each ended by 0
-  std::vector<Side> pbLog;     // every PB side kept
+  bool loading = true;              // the core takes clauses as a formula (no solve, no PB yet)
+  int maxVar = 0;                   // the largest variable mentioned
+  std::vector<int> open;            // the clause add() builds
+  std::vector<fast::Lit> lits;      // a clause or the assumptions for the core
+  std::vector<fast::Lit> coreLits;  // the failed assumptions the core names
+  std::vector<int> clauseLog;       // every clause, each ended by 0
+  std::vector<Side> pbLog;          // every PB side kept
   std::vector<int> assumptions;
 
   Status last = Status::UNKNOWN;  // the answer val() and failed() refer to
   bool haveModel = false;
-  std::vector<signed char> model;  // per variable 1..maxVar: 1 true, -1 false
-  std::vector<int> failedLits;     // sorted
+  bool modelInCore = false;        // the model is the core's assignment, which
+                                   // nothing has changed since its answer
+  std::vector<signed char> model;  // else per variable 1..maxVar: 1 true, -1 false
+  // After UNSAT, per variable: bit 0 the positive literal failed, bit 1 the
+  // negative one; failedVars lists the variables marked.
+  std::vector<unsigned char> failedMark;
+  std::vector<int> failedVars;
 
   long long conflictLimit = -1;
   double timeLimit = 0.0;
@@ -198,6 +209,7 @@ struct Solver::Impl {
     cfg.reduceInterval = o.reduceInterval;
     cfg.coreBudget = o.coreBudget;
     cfg.timeLimit = std::numeric_limits<double>::infinity();
+    cfg.keepTrail = true;
     core = std::make_unique<fast::Solver>(cfg);
     core->SetTerminate([this] { return Stopping(); });
   }
@@ -237,7 +249,17 @@ struct Solver::Impl {
   void Forget() {
     last = Status::UNKNOWN;
     haveModel = false;
-    failedLits.clear();
+    modelInCore = false;
+    for (int v : failedVars) failedMark[static_cast<std::size_t>(v)] = 0;
+    failedVars.clear();
+  }
+
+  void MarkFailed(int lit) {
+    const int v = std::abs(lit);
+    if (failedMark.size() <= static_cast<std::size_t>(v)) failedMark.resize(static_cast<std::size_t>(maxVar) + 1, 0);
+    unsigned char& mark = failedMark[static_cast<std::size_t>(v)];
+    if (mark == 0) failedVars.push_back(v);
+    mark |= lit > 0 ? 1 : 2;
   }
 
   // A checked clause into the core and the log.
@@ -252,8 +274,8 @@ struct Solver::Impl {
     if (loading) {
       core->LoadClause(lits.data(), lits.size());
     } else {
-      std::vector<fast::Lit> c;
-      c.reserve(lits.size());
+      std::vector<fast::Lit>& c = this->lits;
+      c.clear();
       for (int lit : lits) c.push_back(fast::LitOf(lit));
       core->AddClause(c);
     }
@@ -293,6 +315,7 @@ struct Solver::Impl {
   }
 
   void CopyModel(const fast::Solver& from) {
+    modelInCore = false;
     model.assign(static_cast<std::size_t>(maxVar) + 1, -1);
     for (int v = 1; v <= maxVar && v <= from.NumVars(); ++v)
       model[static_cast<std::size_t>(v)] = static_cast<signed char>(from.ModelValue(v));
@@ -324,9 +347,12 @@ void Solver::add(int lit) {
   Impl& m = *impl_;
   if (lit == 0) {
     m.RefuseAfterLoadWithProof("add");
-    std::vector<int> clause;
-    clause.swap(m.open);
-    m.Commit(clause);
+    // The clause leaves `open` empty also when Commit throws.
+    struct Clear {
+      std::vector<int>& open;
+      ~Clear() { open.clear(); }
+    } clear{m.open};
+    m.Commit(m.open);
     return;
   }
   Checked(lit, "add");
@@ -370,8 +396,9 @@ Status Solver::solve() {
   m.Forget();
   m.EndLoading();
   m.Grow();
-  std::vector<fast::Lit> assumed, core;
-  assumed.reserve(m.assumptions.size());
+  std::vector<fast::Lit>& assumed = m.lits;
+  std::vector<fast::Lit>& core = m.coreLits;
+  assumed.clear();
   for (int lit : m.assumptions) assumed.push_back(fast::LitOf(lit));
   m.assumptions.clear();
   m.HookLearn();
@@ -382,12 +409,12 @@ Status Solver::solve() {
   m.stop.store(false);
   switch (r) {
     case fast::Result::Sat:
-      m.CopyModel(*m.core);
+      // val() reads the core's assignment until something changes it.
+      m.haveModel = m.modelInCore = true;
       m.last = Status::SAT;
       break;
     case fast::Result::Unsat:
-      for (fast::Lit l : core) m.failedLits.push_back(fast::DimacsOf(l));
-      std::sort(m.failedLits.begin(), m.failedLits.end());
+      for (fast::Lit l : core) m.MarkFailed(fast::DimacsOf(l));
       m.last = Status::UNSAT;
       break;
     case fast::Result::Unknown:
@@ -402,7 +429,8 @@ int Solver::val(int lit) const {
   Checked(lit, "val");
   if (!m.haveModel) throw Error("val: no model (the last solve did not answer SAT)");
   const int v = std::abs(lit);
-  const bool isTrue = v < static_cast<int>(m.model.size()) && m.model[static_cast<std::size_t>(v)] > 0;
+  const bool isTrue = m.modelInCore ? v <= m.core->NumVars() && m.core->ModelValue(v) > 0
+                                    : v < static_cast<int>(m.model.size()) && m.model[static_cast<std::size_t>(v)] > 0;
   return (isTrue == (lit > 0)) ? lit : -lit;
 }
 
@@ -410,7 +438,8 @@ bool Solver::failed(int lit) const {
   const Impl& m = *impl_;
   Checked(lit, "failed");
   if (m.last != Status::UNSAT) throw Error("failed: the last solve did not answer UNSAT");
-  return std::binary_search(m.failedLits.begin(), m.failedLits.end(), lit);
+  const std::size_t v = static_cast<std::size_t>(std::abs(lit));
+  return v < m.failedMark.size() && (m.failedMark[v] & (lit > 0 ? 1 : 2)) != 0;
 }
 
 void Solver::limit_conflicts(long long conflicts) { impl_->conflictLimit = conflicts < 0 ? -1 : conflicts; }

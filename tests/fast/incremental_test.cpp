@@ -50,58 +50,78 @@ void CheckSearch(Solver& s, const std::vector<Clause>& clauses, int vars, const 
   EXPECT_FALSE(Satisfiable(clauses, vars, core)) << where << " core " << Show(core) << " of " << Show(as);
 }
 
+// With and without config().keepTrail: the assumptions of a search often
+// repeat a beginning of those of the search before, so that the levels kept
+// from one search to the next, and those that an added clause takes back,
+// meet every case.
 TEST_F(FastIncremental, SearchesUnderAssumptionsAgreeWithBruteForce) {
-  int sat = 0, unsatCore = 0, refuted = 0, grown = 0;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    std::mt19937 rng(seed);
-    int vars = 6 + static_cast<int>(seed % 5);
-    std::vector<Clause> clauses = RandomClauses(rng, vars, vars * 3 + static_cast<int>(rng() % 8));
-    Solver s;
-    if (!Load(s, clauses, vars)) {
-      ASSERT_FALSE(Satisfiable(clauses, vars, {})) << "seed " << seed;
-      ++refuted;
-    }
-    for (int round = 0; round < 8; ++round) {
-      const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+  for (const bool keepTrail : {false, true}) {
+    SCOPED_TRACE(keepTrail ? "keepTrail" : "back to level 0");
+    Config cfg;
+    cfg.keepTrail = keepTrail;
+    int sat = 0, unsatCore = 0, refuted = 0, grown = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+      std::mt19937 rng(seed);
+      int vars = 6 + static_cast<int>(seed % 5);
+      std::vector<Clause> clauses = RandomClauses(rng, vars, vars * 3 + static_cast<int>(rng() % 8));
+      Solver s(cfg);
+      if (!Load(s, clauses, vars)) {
+        ASSERT_FALSE(Satisfiable(clauses, vars, {})) << "seed " << seed;
+        ++refuted;
+      }
       std::vector<Lit> as;
-      const int count = static_cast<int>(rng() % 7);
-      for (int k = 0; k < count; ++k) as.push_back(RandomLit(rng, vars));
-      CheckSearch(s, clauses, vars, as, where);
-      if (HasFatalFailure()) return;
-      if (Satisfiable(clauses, vars, as))
-        ++sat;
-      else if (Satisfiable(clauses, vars, {}))
-        ++unsatCore;
-      // Between searches: now and then a new variable in new clauses, or a
-      // clause over the variables there are.
-      const unsigned change = rng() % 3;
-      if (change == 0 && vars < 12) {
-        const uint32_t v = s.NewVar();
-        ASSERT_EQ(v, static_cast<uint32_t>(vars + 1));
-        ++vars;
-        ++grown;
-        for (int k = 0; k < 2; ++k) {
-          Clause c = {LitOf(static_cast<int>(v)) ^ static_cast<Lit>(rng() & 1u), RandomLit(rng, vars),
-                      RandomLit(rng, vars)};
+      for (int round = 0; round < 12; ++round) {
+        const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+        // Half the time the last assumptions' beginning, then new ones.
+        as.resize(rng() % 2 ? rng() % (as.size() + 1) : 0);
+        const int count = static_cast<int>(rng() % 7);
+        for (int k = 0; k < count; ++k) as.push_back(RandomLit(rng, vars));
+        CheckSearch(s, clauses, vars, as, where);
+        if (HasFatalFailure()) return;
+        if (Satisfiable(clauses, vars, as))
+          ++sat;
+        else if (Satisfiable(clauses, vars, {}))
+          ++unsatCore;
+        // Between searches: now and then a new variable in new clauses, or a
+        // clause over the variables there are.
+        const unsigned change = rng() % 3;
+        if (change == 0 && vars < 12) {
+          const uint32_t v = s.NewVar();
+          ASSERT_EQ(v, static_cast<uint32_t>(vars + 1));
+          ++vars;
+          ++grown;
+          for (int k = 0; k < 2; ++k) {
+            Clause c = {LitOf(static_cast<int>(v)) ^ static_cast<Lit>(rng() & 1u), RandomLit(rng, vars),
+                        RandomLit(rng, vars)};
+            clauses.push_back(c);
+            if (!s.AddClause(c)) {
+              EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
+            }
+          }
+        } else if (change == 1) {
+          // Often the negation of some assumptions: false where the trail
+          // stands.
+          Clause c = RandomClauses(rng, vars, 1)[0];
+          if (rng() % 2)
+            for (Lit a : as)
+              if (rng() % 2) c.push_back(Neg(a));
           clauses.push_back(c);
           if (!s.AddClause(c)) {
             EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
           }
         }
-      } else if (change == 1) {
-        Clause c = RandomClauses(rng, vars, 1)[0];
-        clauses.push_back(c);
-        if (!s.AddClause(c)) {
-          EXPECT_FALSE(Satisfiable(clauses, vars, {})) << where;
+        std::string fault;
+        if (!s.Refuted()) {
+          EXPECT_TRUE(s.WatchInvariantHolds(&fault)) << where << " after adding: " << fault;
         }
       }
     }
+    // The sweep meets every kind of answer.
+    EXPECT_GT(sat, 300);
+    EXPECT_GT(unsatCore, 200);
+    EXPECT_GT(refuted + 0, 0);
+    EXPECT_GT(grown, 100);
   }
-  // The sweep meets every kind of answer.
-  EXPECT_GT(sat, 300);
-  EXPECT_GT(unsatCore, 200);
-  EXPECT_GT(refuted + 0, 0);
-  EXPECT_GT(grown, 100);
 }
 
 // Cores as small as the final conflict makes them: an assumption beside its

@@ -157,6 +157,65 @@ TEST(Library, IncrementalClausesAndPbUnderAssumptionsAgreeWithBruteForce) {
   }
 }
 
+// The way the IPASIR check programs drive a solver: a long stack of
+// assumptions whose last few change from one solve to the next, each
+// failed core added back as a clause (a clause false where the search
+// stopped), now and then a clause over the variables, and a model read
+// through val() after assume() (which leaves the last answer standing) but
+// not after add().  Every answer judged by brute force; failed() holds for
+// assumptions only.
+TEST(Library, AssumptionStacksThatChangeAtTheirEndWithCoresAddedBack) {
+  std::mt19937 rng(11);
+  int unsat = 0;
+  for (int round = 0; round < 60; ++round) {
+    Problem p;
+    p.vars = 8 + round % 5;
+    draxen::Solver s;
+    for (int k = 0; k < p.vars * 2; ++k) {
+      p.clauses.push_back(RandomClause(rng, p.vars));
+      s.add_clause(p.clauses.back());
+    }
+    std::vector<int> stack;
+    for (int v = 1; v <= p.vars; ++v) stack.push_back(rng() % 2 ? v : -v);
+    for (int call = 0; call < 25; ++call) {
+      std::vector<int> assumed = stack;
+      assumed.resize(assumed.size() - rng() % 4);
+      for (std::size_t k = assumed.size() - std::min<std::size_t>(assumed.size(), 3); k < assumed.size(); ++k)
+        if (rng() % 2) assumed[k] = -assumed[k];
+      for (int a : assumed) s.assume(a);
+      const draxen::Status answer = s.solve();
+      ASSERT_NO_FATAL_FAILURE(CheckAnswer(s, answer, p, assumed));
+      if (answer == draxen::Status::SAT) {
+        const uint32_t model = ModelBits(s, p.vars);
+        s.assume(1);  // the model stays readable until the next solve
+        EXPECT_EQ(ModelBits(s, p.vars), model);
+        s.solve();
+      } else {
+        ++unsat;
+        Clause core;
+        for (int v = 1; v <= p.vars; ++v) {
+          const bool pos = std::find(assumed.begin(), assumed.end(), v) != assumed.end();
+          const bool neg = std::find(assumed.begin(), assumed.end(), -v) != assumed.end();
+          EXPECT_TRUE(!s.failed(v) || pos) << v << " failed but not assumed";
+          EXPECT_TRUE(!s.failed(-v) || neg) << -v << " failed but not assumed";
+          if (s.failed(v)) core.push_back(-v);
+          if (s.failed(-v)) core.push_back(v);
+        }
+        if (core.empty()) break;  // refuted without assumptions
+        p.clauses.push_back(core);
+        for (int l : core) s.add(l);
+        s.add(0);
+        EXPECT_THROW(s.val(1), draxen::Error);
+      }
+      if (rng() % 4 == 0) {
+        p.clauses.push_back(RandomClause(rng, p.vars));
+        s.add_clause(p.clauses.back());
+      }
+    }
+  }
+  EXPECT_GT(unsat, 200);
+}
+
 // The true minimum of sum coef·lit over the models (false: none).
 bool BruteMinimum(const Problem& p, const std::vector<draxen::Term>& objective, int64_t& best) {
   bool any = false;
