@@ -104,6 +104,14 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
   if (conflictLimit >= 0 && (limit < 0 || conflictLimit < limit)) limit = conflictLimit;
   if (limit >= 0 && stats.conflicts >= limit) return Result::Unknown;
   Backtrack(0);
+  if (cfg.simplify && !simplifyTried) {
+    // Preprocessing before the first search, the assumptions frozen.
+    simplifyTried = true;
+    for (Lit lit : assumptions) Freeze(VarOf(lit));
+    if (!Simplify()) return Result::Unsat;
+  }
+  for (Lit lit : assumptions)
+    if (Eliminated(VarOf(lit))) CheckFailed("fast/Search", "Solve", "no assumption over an eliminated variable");
   for (;;) {
     if (!Propagate()) {
       if (!AnalyzeConflict()) {
@@ -136,7 +144,10 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
         decided = true;
       }
     }
-    if (!decided && !Decide()) return Result::Sat;
+    if (!decided && !Decide()) {
+      if (!extension.empty()) ExtendModel();
+      return Result::Sat;
+    }
     if (LimitReached()) return Result::Unknown;
   }
 }

@@ -19,19 +19,22 @@ namespace {
 
 // The settings of the long options.
 struct LongSettings {
-  bool fastCore, fastLuby, fastTarget;
+  bool fastCore, fastLuby, fastTarget, fastSimplify;
   int fastReduceInterval;
   FastOptMode fastOpt;
   int reportFd;
 
-  static LongSettings Current() { return {FastCore, FastLuby, FastTarget, FastReduceInterval, FastOpt, ReportFd}; }
-  static LongSettings Defaults() { return {false, false, false, 2000, FastOptMode::Linear, -1}; }
+  static LongSettings Current() {
+    return {FastCore, FastLuby, FastTarget, FastSimplify, FastReduceInterval, FastOpt, ReportFd};
+  }
+  static LongSettings Defaults() { return {false, false, false, false, 2000, FastOptMode::Linear, -1}; }
 };
 
 void ExpectSame(const LongSettings& want, const LongSettings& got) {
   EXPECT_EQ(want.fastCore, got.fastCore);
   EXPECT_EQ(want.fastLuby, got.fastLuby);
   EXPECT_EQ(want.fastTarget, got.fastTarget);
+  EXPECT_EQ(want.fastSimplify, got.fastSimplify);
   EXPECT_EQ(want.fastReduceInterval, got.fastReduceInterval);
   EXPECT_EQ(want.fastOpt, got.fastOpt);
   EXPECT_EQ(want.reportFd, got.reportFd);
@@ -63,6 +66,7 @@ TEST(LongOptions, DefaultsAndWhatEachOneStores) {
       {"--fast", {"--fast"}, [](LongSettings& s) { s.fastCore = true; }},
       {"--fast-luby", {"--fast-luby"}, [](LongSettings& s) { s.fastCore = s.fastLuby = true; }},
       {"--fast-target", {"--fast-target"}, [](LongSettings& s) { s.fastCore = s.fastTarget = true; }},
+      {"--fast-simplify", {"--fast-simplify"}, [](LongSettings& s) { s.fastCore = s.fastSimplify = true; }},
       {"--fast-reduce",
        {"--fast-reduce", "17"},
        [](LongSettings& s) {
