@@ -71,8 +71,8 @@ struct Config {
   // times in each sign.
   bool simplify = false;
   bool eliminate = true;  // false: subsumption and strengthening only
-  long long simplifyEffort = 40;
-  long long simplifyMinTicks = 200000;
+  long long simplifyEffort = 200;
+  long long simplifyMinTicks = 1000000;
   uint32_t elimOccLimit = 40;
   uint32_t elimClauseLimit = 40;
 

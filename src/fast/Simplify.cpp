@@ -56,7 +56,7 @@ class Simplifier {
     bool removed = false;
   };
 
-  bool OutOfTicks() const { return ticks > budget; }
+  bool OutOfTicks() const { return ticks > limit; }
   void Prove(const std::vector<Lit>& lits, bool add) {
     if (s.proof != nullptr) s.ProveClause(lits.data(), lits.size(), add);
   }
@@ -87,6 +87,7 @@ class Simplifier {
   std::vector<uint32_t> touched;  // variables in new resolvents
   long long ticks = 0;
   long long budget = 0;
+  long long limit = 0;  // the budget of the phase at hand
   bool refuted = false;
 };
 
@@ -373,7 +374,10 @@ void Simplifier::Gather() {
 }
 
 void Simplifier::Run() {
+  // The first subsumption over every clause gets a third of the budget.
+  limit = s.cfg.eliminate ? budget / 3 : budget;
   Subsume();
+  limit = budget;
   if (!s.cfg.eliminate) return;
   // Rounds over the candidates, fewest occurrences first; the next round
   // takes the variables of the new resolvents.
