@@ -12,6 +12,9 @@ const std::vector<Config>& Configs() {
        "assignment met"},
       {"fast", {"--fast", "-e", "1"}, "the fast core: restarts when the recent glue rises"},
       {"fast-luby", {"--fast-luby", "-e", "1"}, "the fast core: Luby restarts of 100 conflicts"},
+      {"fast-luby-simp",
+       {"--fast-luby", "--fast-simplify", "-e", "1"},
+       "the fast core: Luby restarts of 100 conflicts, after subsumption and bounded variable elimination"},
       {"fast-pb",
        {"--fast-target", "-e", "1"},
        "the fast core on PB constraints (64-bit, a slack counter each): glue restarts alternating with stable "

@@ -33,6 +33,9 @@ fast::Config ConfigFromOptions() {
   c.luby = FastLuby;
   c.target = FastTarget;
   c.cuttingPlanes = FastCp;
+  // Preprocessing for a CNF only: a PB problem's searches mention its
+  // variables again and again.
+  c.simplify = FastSimplify && !UsePB;
   c.reduceInterval = FastReduceInterval;
   c.seed = RandomSeed;
   c.timeLimit = static_cast<double>(TimeLimit);
@@ -215,6 +218,12 @@ SearchResult RunFastCore(const std::string& fileName, double& buildTime, double&
   solver->RestartClock();
   SearchResult result = Answer(objective.index >= 0 ? Optimise(*solver, objective) : solver->Solve());
   searchTime = TheTimer->Elapsed(Timer::Mode::Lap);
+  const fast::SimplifyStats& simp = solver->SimplifyCounters();
+  if (simp.ran && !SummarizedOutput)
+    std::cout << "\nSimplified: " << simp.clausesBefore << " -> " << simp.clausesAfter << " clauses, "
+              << simp.eliminated << " variables eliminated (" << simp.removed << " clauses removed, " << simp.resolvents
+              << " resolvents), " << simp.subsumed << " subsumed, " << simp.strengthened << " strengthened, "
+              << simp.units << " units, " << simp.seconds << " sec\n";
   // A stop asked for by a front end ends the search like its time limit.
   if (result != SearchResult::TimeOut && (searchTime > static_cast<double>(TimeLimit) || StopRequested))
     result = SearchResult::TimeOut;

@@ -78,6 +78,20 @@ struct Config {
   // the program leaves it off, as its searches would otherwise change.
   bool keepTrail = false;
 
+  // ---- preprocessing (Simplify.cpp), before the first search
+  // Subsumption, self-subsuming strengthening and bounded variable
+  // elimination, within simplifyEffort ticks (clause literals visited) per
+  // literal of the formula plus simplifyMinTicks.  A variable is eliminated
+  // when its non-tautological resolvents are no more than its clauses, each
+  // of at most elimClauseLimit literals, and it occurs at most elimOccLimit
+  // times in each sign.
+  bool simplify = false;
+  bool eliminate = true;  // false: subsumption and strengthening only
+  long long simplifyEffort = 200;
+  long long simplifyMinTicks = 1000000;
+  uint32_t elimOccLimit = 40;
+  uint32_t elimClauseLimit = 40;
+
   // ---- limits
   double timeLimit = 1000.0;     // CPU seconds of search from the clock's start
   long long conflictLimit = -1;  // conflicts in all; -1 = none

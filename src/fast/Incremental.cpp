@@ -69,6 +69,8 @@ bool Solver::AddClause(std::vector<Lit>& lits) {
   for (Lit lit : lits)
     if (lit < 2 || VarOf(lit) > static_cast<uint32_t>(numVars))
       CheckFailed("fast/Incremental", "AddClause", "literal of a variable 1..numVars");
+  for (Lit lit : lits)
+    if (Eliminated(VarOf(lit))) CheckFailed("fast/Incremental", "AddClause", "no literal of an eliminated variable");
   if (refuted) return false;
   // The levels above 0 stay (config().keepTrail) only over a trail that is
   // fully propagated; a search stopped right after learning is not.

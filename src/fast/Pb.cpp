@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fast/Solver.h"
+#include "ground/Fatal.h"
 
 namespace fast {
 
@@ -128,6 +129,7 @@ bool Solver::AddPb(const std::vector<Term>& terms, int64_t bound, uint32_t& whic
   lits.reserve(terms.size());
   int64_t sum = 0;
   for (const Term& t : terms) {
+    if (Eliminated(VarOf(LitOf(t.lit)))) CheckFailed("fast/Pb", "AddPb", "no term of an eliminated variable");
     lits.push_back(PbTermRef{t.coef, LitOf(t.lit)});
     sum += t.coef;
   }

@@ -116,6 +116,16 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
   } else {
     Backtrack(0);
   }
+  if (cfg.simplify && !simplifyTried) {
+    // Preprocessing before the first search, at level 0, the assumptions
+    // frozen.
+    Backtrack(0);
+    simplifyTried = true;
+    for (Lit lit : assumptions) Freeze(VarOf(lit));
+    if (!Simplify()) return Result::Unsat;
+  }
+  for (Lit lit : assumptions)
+    if (Eliminated(VarOf(lit))) CheckFailed("fast/Search", "Solve", "no assumption over an eliminated variable");
   for (;;) {
     if (!Propagate()) {
       if (!AnalyzeConflict()) {
@@ -151,7 +161,10 @@ Result Solver::Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core
     // An assumption's level costs no more than a propagation: the limits
     // are looked at after the decisions of the search only.
     if (decided) continue;
-    if (!Decide()) return Result::Sat;
+    if (!Decide()) {
+      if (!extension.empty()) ExtendModel();
+      return Result::Sat;
+    }
     if (LimitReached()) return Result::Unknown;
   }
 }

@@ -165,6 +165,21 @@ struct Stats {
   long long pbDeleted = 0;          // learned PB constraints deleted
 };
 
+// What preprocessing (Simplify.cpp) did, once, before the first search.
+struct SimplifyStats {
+  bool ran = false;             // it ran
+  long long eliminated = 0;     // variables eliminated
+  long long resolvents = 0;     // clauses added by elimination
+  long long removed = 0;        // clauses removed with an eliminated variable
+  long long subsumed = 0;       // clauses removed as subsumed
+  long long strengthened = 0;   // literals removed by self-subsumption
+  long long units = 0;          // facts found
+  long long clausesBefore = 0;  // irredundant clauses before
+  long long clausesAfter = 0;   // and after
+  long long ticks = 0;          // effort spent, against the budget
+  double seconds = 0.0;         // CPU time spent
+};
+
 // The answer of a search.
 enum class Result {
   Sat,      // a full model (ModelValue) satisfying every constraint and assumption
@@ -249,7 +264,25 @@ class Solver {
   Result Solve(const std::vector<Lit>& assumptions, std::vector<Lit>& core, long long conflictLimit = -1);
   Result Solve();
   // The value of variable v (1..NumVars()) after a Sat answer: 1 true, -1 false.
+  // Eliminated variables (preprocessing) are given values that satisfy the
+  // clauses they were removed with.
   int ModelValue(int v) const { return value[LitOf(v)] > 0 ? 1 : -1; }
+
+  // ---- preprocessing (Simplify.cpp)
+  // Under config().simplify, the first search without learned clauses
+  // preprocesses the clauses first (subsumption, self-subsuming
+  // strengthening, bounded variable elimination).  A frozen variable is
+  // never eliminated: the variables of PB constraints and of the first
+  // search's assumptions are frozen then, and so must be every variable a
+  // caller means to mention later (in clauses, constraints or assumptions);
+  // mentioning an eliminated one is a failed check.
+  void Freeze(uint32_t v);
+  bool Eliminated(uint32_t v) const { return v < eliminated.size() && eliminated[v] != 0; }
+  const SimplifyStats& SimplifyCounters() const { return simp; }
+  // Preprocesses the irredundant clauses at level 0 now (called by the
+  // first search under config().simplify).  False when the formula is
+  // refuted on the way.
+  bool Simplify();
 
   // ------------------------------------------------------------ internals
   // The operations and the state below are the core's own; they are public
@@ -504,6 +537,18 @@ class Solver {
   bool decideBest = false;               // decisions follow bestPhase
 
   Stats stats;
+
+  // ---- preprocessing (Simplify.cpp)
+  std::vector<unsigned char> frozen;      // per variable: never eliminated
+  std::vector<unsigned char> eliminated;  // per variable: eliminated
+  // The removed clauses of the eliminated variables, in order: each clause's
+  // literals with its witness first, then its size.  A model is extended by
+  // walking it backwards and making the witness true where a clause is false.
+  std::vector<Lit> extension;
+  bool simplifyTried = false;  // the first search has been asked for
+  SimplifyStats simp;
+  // Gives the eliminated variables their values after a model is found.
+  void ExtendModel();
 
  private:
   // Adds one clause of the loaded formula; false when it leaves level 0 in conflict.

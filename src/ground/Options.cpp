@@ -19,6 +19,7 @@ bool FastCore;
 bool FastLuby;
 bool FastTarget;
 bool FastCp;
+bool FastSimplify;
 int FastReduceInterval;
 FastOptMode FastOpt;
 int TimeLimit;
@@ -219,6 +220,7 @@ constexpr LongSpec kLongOptions[] = {
     Flag("--fast-luby", &FastLuby, &FastCore),
     Flag("--fast-target", &FastTarget, &FastCore),
     Flag("--fast-cp", &FastCp, &FastCore),
+    Flag("--fast-simplify", &FastSimplify, &FastCore),
     Integer("--fast-reduce", &FastReduceInterval, 2000, 1, INT_MAX, &FastCore),
     Choice("--fast-opt", &FastOpt, FastOptMode::Linear, kFastOptModes, &FastCore),
     // For front ends (ground/Control.h): -1 is none.

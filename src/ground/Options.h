@@ -14,6 +14,7 @@ extern bool FastCore;           // --fast  search with the fast core
 extern bool FastLuby;           // --fast-luby  Luby restarts in place of glue restarts
 extern bool FastTarget;         // --fast-target  stable phases with target phases, rephasing
 extern bool FastCp;             // --fast-cp  PB conflict analysis by cutting planes
+extern bool FastSimplify;       // --fast-simplify  preprocessing before the search (CNF only)
 extern int FastReduceInterval;  // --fast-reduce N  conflicts before the first reduction (2000)
 // --fast-opt MODE  how -I optimises on the fast core: linear search from
 // above (linear), unsatisfiable cores raising a lower bound (cores), or

@@ -109,6 +109,8 @@ const CnfOptionSet kOptionSets[] = {
     {"FastTarget", {"--fast-target"}, 36000},
     {"FastReduceOften", {"--fast-reduce", "1", "--fast-target"}, 37000},
     {"FastIgnoresSearchOptions", {"--fast", "-D", "1", "-S", "5", "-B", "7", "-G", "3", "-R", "2", "-K", "-p"}, 38000},
+    {"FastSimplify", {"--fast-simplify"}, 39000},
+    {"FastSimplifyLuby", {"--fast-simplify", "--fast-luby", "--fast-reduce", "1"}, 40000},
 };
 
 void PrintTo(const CnfOptionSet& set, std::ostream* os) { *os << set.name << " (" << Joined(set.options) << ")"; }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cnf pb pi options run check opb wcnf cp)
+[ ${#targets[@]} -gt 0 ] || targets=(cnf pb pi options run check opb wcnf cp simplify)
 bash tools/setup-deps.sh fuzz
 # shellcheck disable=SC2086
 cmake --preset fuzz ${CMAKE_ARGS:-} >/dev/null

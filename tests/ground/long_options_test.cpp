@@ -20,13 +20,13 @@ namespace {
 
 // The settings of the long options.
 struct LongSettings {
-  bool fastCore, fastLuby, fastTarget, fastCp;
+  bool fastCore, fastLuby, fastTarget, fastCp, fastSimplify;
   int fastReduceInterval;
   FastOptMode fastOpt;
   int reportFd;
 
   static LongSettings Current() {
-    return {FastCore, FastLuby, FastTarget, FastCp, FastReduceInterval, FastOpt, ReportFd};
+    return {FastCore, FastLuby, FastTarget, FastCp, FastSimplify, FastReduceInterval, FastOpt, ReportFd};
   }
   static LongSettings Defaults() { return {false, false, false, false, 2000, FastOptMode::Linear, -1}; }
 };
@@ -36,6 +36,7 @@ void ExpectSame(const LongSettings& want, const LongSettings& got) {
   EXPECT_EQ(want.fastLuby, got.fastLuby);
   EXPECT_EQ(want.fastTarget, got.fastTarget);
   EXPECT_EQ(want.fastCp, got.fastCp);
+  EXPECT_EQ(want.fastSimplify, got.fastSimplify);
   EXPECT_EQ(want.fastReduceInterval, got.fastReduceInterval);
   EXPECT_EQ(want.fastOpt, got.fastOpt);
   EXPECT_EQ(want.reportFd, got.reportFd);
@@ -58,6 +59,7 @@ TEST(LongOptions, DefaultsAndWhatEachOneStores) {
       {"--fast-luby", {"--fast-luby"}, [](LongSettings& s) { s.fastCore = s.fastLuby = true; }},
       {"--fast-target", {"--fast-target"}, [](LongSettings& s) { s.fastCore = s.fastTarget = true; }},
       {"--fast-cp", {"--fast-cp"}, [](LongSettings& s) { s.fastCore = s.fastCp = true; }},
+      {"--fast-simplify", {"--fast-simplify"}, [](LongSettings& s) { s.fastCore = s.fastSimplify = true; }},
       {"--fast-reduce",
        {"--fast-reduce", "17"},
        [](LongSettings& s) {
