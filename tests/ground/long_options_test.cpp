@@ -28,7 +28,7 @@ struct LongSettings {
   static LongSettings Current() {
     return {FastCore, FastLuby, FastTarget, FastCp, FastSimplify, FastReduceInterval, FastOpt, ReportFd};
   }
-  static LongSettings Defaults() { return {false, false, false, false, 2000, FastOptMode::Linear, -1}; }
+  static LongSettings Defaults() { return {false, false, false, false, false, 2000, FastOptMode::Linear, -1}; }
 };
 
 void ExpectSame(const LongSettings& want, const LongSettings& got) {
